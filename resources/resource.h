@@ -1,0 +1,29 @@
+#pragma once
+// Resource and command ids of the program, shared by the resource script and the code.
+
+#define IDD_MAIN 101
+#define IDI_LARGE 103
+#define IDI_SMALL 104
+#define IDD_SETTINGS 108
+#define IDD_PREVIEW 110
+
+// Main dialog; the button ids double as command ids.
+#define IDC_FILE_LIST 1003
+#define IDC_THUMBNAIL 1004
+#define IDC_UP 1005
+#define IDC_DOWN 1006
+#define IDC_DELETE 1007
+#define IDC_CREATE 1008
+#define IDC_SETTINGS 1012
+
+// Settings dialog. IDC_IMAGE_SIZE shares 1012 with IDC_SETTINGS; they live in different dialogs.
+#define IDC_QUALITY 1002
+#define IDC_LANDSCAPE 1009
+#define IDC_MARGIN 1010
+#define IDC_ALIGN_TOP 1011
+#define IDC_IMAGE_SIZE 1012
+#define IDC_NO_ENLARGE 1013
+
+// Commands that only accelerators produce.
+#define CMD_CLOSE 27
+#define CMD_SELECT_ALL 36

@@ -1,0 +1,21 @@
+#!/bin/bash
+# Builds everything and runs every test: the host build of the portable parts (with
+# sanitizers) and the Windows build under Wine. Exits non-zero when a test fails or
+# when no test ran.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUIREWICK_BUILD:-$root/build}
+jobs=$(nproc)
+
+bash "$root/scripts/setup.sh"
+
+cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=Debug -DQUIREWICK_SANITIZE=ON >/dev/null
+cmake --build "$build/host" -j "$jobs"
+cmake -S "$root" -B "$build/win" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$build/win" -j "$jobs"
+
+status=0
+ctest --test-dir "$build/host" --output-on-failure --no-tests=error -j "$jobs" || status=1
+ctest --test-dir "$build/win" --output-on-failure --no-tests=error -j "$jobs" || status=1
+exit $status

@@ -1,0 +1,66 @@
+#!/bin/bash
+# wine-session.sh start|stop BUILD_DIR
+# start: one virtual display and one persistent wineserver for a test run, on the
+# build's own Wine prefix (created once, with the Japanese font substitutes, and reused).
+# stop: ends both. The display name is left in BUILD_DIR/wine/display for wine-run.sh.
+set -u
+action=${1:?start or stop}
+build=$(cd "${2:?build folder}" && pwd)
+state="$build/wine"
+mkdir -p "$state"
+export WINEPREFIX="$state/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+display_alive() {
+    [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null
+}
+
+start_display() {
+    display_alive && return 0
+    rm -f "$state/display" "$state/display.num"
+    # -displayfd picks a free display, so several build folders can run at once.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+        3>"$state/display.num" </dev/null >/dev/null 2>&1 &
+    echo $! >"$state/xvfb.pid"
+    for _ in $(seq 100); do
+        [ -s "$state/display.num" ] && break
+        sleep 0.1
+    done
+    [ -s "$state/display.num" ] || { echo "Xvfb did not start" >&2; return 1; }
+    echo ":$(tr -d '\n' <"$state/display.num")" >"$state/display"
+}
+
+boot_prefix() {
+    [ -f "$WINEPREFIX/.quirewick-ready" ] && return 0
+    rm -rf "$WINEPREFIX"
+    wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+    wineserver -w
+    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+    for face in "MS Shell Dlg" "MS Shell Dlg 2" "MS UI Gothic" "MS Gothic"; do
+        wine reg add "$key" /v "$face" /t REG_SZ /d "IPAGothic" /f </dev/null >>"$state/wineboot.log" 2>&1
+    done
+    wineserver -w
+    touch "$WINEPREFIX/.quirewick-ready"
+}
+
+case "$action" in
+start)
+    start_display || exit 1
+    DISPLAY=$(cat "$state/display"); export DISPLAY
+    boot_prefix || exit 1
+    # One server for the whole run, so each test does not pay for starting one.
+    setsid wineserver -p </dev/null >/dev/null 2>&1
+    # Start the prefix's services now, detached from any test's output.
+    setsid wine reg query 'HKCU\Software' </dev/null >/dev/null 2>&1
+    echo "wine session on $DISPLAY, prefix $WINEPREFIX"
+    ;;
+stop)
+    wineserver -k 2>/dev/null
+    if display_alive; then kill "$(cat "$state/xvfb.pid")"; fi
+    rm -f "$state/xvfb.pid" "$state/display" "$state/display.num"
+    echo "wine session stopped"
+    ;;
+*)
+    echo "usage: $0 start|stop BUILD_DIR" >&2
+    exit 2
+    ;;
+esac
