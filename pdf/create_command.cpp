@@ -1,0 +1,3 @@
+#include "pdf/create_command.h"
+
+void RunCreateCommand(HWND, SourceList) {}

@@ -1,0 +1,3 @@
+#include "settings/settings_dialog.h"
+
+void RunSettingsDialog(HWND) {}

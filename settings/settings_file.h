@@ -1,0 +1,17 @@
+#pragma once
+// The settings file at appState.settingsPath, section SystemSetting.
+#include <windows.h>
+
+// The preview window's stored rectangle, in screen pixels.
+struct PreviewPlacement {
+    int preview_x;
+    int preview_y;
+    int preview_width;
+    int preview_height;
+};
+
+PreviewPlacement LoadPreviewPlacement();
+// Fills appState.settings from the file, with defaults for what is missing.
+void LoadSettings();
+// Writes the preview window's normal rectangle and appState.settings.
+void SaveSettings(HWND previewWindow);
