@@ -1,0 +1,188 @@
+// Decoding and JPEG re-encoding through the platform's imaging codecs, on real files.
+#include <gtest/gtest.h>
+
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "imaging/image_codec.h"
+#include "imaging/jpeg_options.h"
+#include "tests/imaging/test_images.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+struct BitmapDeleter {
+    void operator()(HBITMAP__* bitmap) const { DeleteObject(bitmap); }
+};
+using OwnedBitmap = std::unique_ptr<HBITMAP__, BitmapDeleter>;
+
+OwnedBitmap Decode(const std::wstring& path)
+{
+    return OwnedBitmap(DecodeImageFile(path.c_str()));
+}
+
+TEST(DecodeImageFile, GivesTopDownBgraRowsOfTheFullSize)
+{
+    OwnedBitmap image = Decode(FixturePath(L"rgba_3x2.png"));
+    ASSERT_TRUE(image);
+    DIBSECTION section = {};
+    ASSERT_EQ(int(sizeof section), GetObjectW(image.get(), sizeof section, &section));
+    EXPECT_EQ(3, section.dsBm.bmWidth);
+    EXPECT_EQ(2, section.dsBm.bmHeight);
+    EXPECT_EQ(32, section.dsBm.bmBitsPixel);
+    EXPECT_EQ(12, section.dsBm.bmWidthBytes);
+    // Top row first; the transparent pixel keeps its colour, nothing is blended in.
+    const uint8_t expected[24] = {
+        0x00, 0x00, 0xff, 0xff, 0x00, 0xff, 0x00, 0xff, 0xff, 0x00, 0x00, 0xff,
+        0xff, 0xff, 0xff, 0xff, 0x80, 0x80, 0x80, 0x80, 0x1e, 0x14, 0x0a, 0x00,
+    };
+    EXPECT_EQ(0, memcmp(expected, section.dsBm.bmBits, sizeof expected));
+}
+
+struct DecodeCase {
+    const wchar_t* file;
+    int width, height;
+    uint32_t left, right; // first and last pixel of the top row, 0xAARRGGBB
+};
+
+class DecodeFormats : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeFormats, GivesTheFirstFrameAs32BitBgra)
+{
+    const DecodeCase& row = GetParam();
+    OwnedBitmap image = Decode(FixturePath(row.file));
+    ASSERT_TRUE(image);
+    BITMAP info = {};
+    GetObjectW(image.get(), sizeof info, &info);
+    EXPECT_EQ(row.width, info.bmWidth);
+    EXPECT_EQ(row.height, info.bmHeight);
+    EXPECT_EQ(32, info.bmBitsPixel);
+    EXPECT_EQ(row.width * 4, info.bmWidthBytes);
+    EXPECT_EQ(row.left, PixelAt(image.get(), 0, 0));
+    EXPECT_EQ(row.right, PixelAt(image.get(), row.width - 1, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecodeFormats,
+    testing::Values(
+        // second frame is blue
+        DecodeCase{L"animated.gif", 4, 4, 0xffff0000, 0xffff0000},
+        // second page is 7 x 2 and blue
+        DecodeCase{L"multipage.tif", 5, 3, 0xff00ff00, 0xff00ff00},
+        DecodeCase{L"palette.png", 4, 2, 0xffc80064, 0xff0064c8},
+        DecodeCase{L"grey.png", 3, 3, 0xff606060, 0xff606060}));
+
+TEST(DecodeImageFile, GivesNullForWhatItCannotDecode)
+{
+    TempFolder folder;
+    const char text[] = "not an image\r\n";
+    ASSERT_TRUE(WriteBytes(folder.File(L"notes.txt"), text, sizeof text - 1));
+    // A header claiming 32768 x 32768: 4 GiB of pixels, one past the 32-bit sizes.
+    std::vector<uint8_t> huge = BmpHeader(32768, 32768, 0);
+    huge.resize(huge.size() + 64);
+    ASSERT_TRUE(WriteBytes(folder.File(L"huge.bmp"), huge.data(), huge.size()));
+
+    for (const wchar_t* name : {L"notes.txt", L"missing.png", L"huge.bmp"}) {
+        SCOPED_TRACE(testing::Message() << name);
+        EXPECT_FALSE(Decode(folder.File(name)));
+    }
+}
+
+// The option bag of a real JPEG frame encoder, writing into memory.
+struct JpegFrameBag {
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+};
+
+void OpenJpegFrameBag(JpegFrameBag& bag)
+{
+    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory2, nullptr,
+                                              CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&bag.factory)));
+    ASSERT_HRESULT_SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &bag.stream));
+    ASSERT_HRESULT_SUCCEEDED(
+        bag.factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &bag.encoder));
+    ASSERT_HRESULT_SUCCEEDED(bag.encoder->Initialize(bag.stream.Get(), WICBitmapEncoderNoCache));
+    ASSERT_HRESULT_SUCCEEDED(bag.encoder->CreateNewFrame(&bag.frame, &bag.options));
+}
+
+struct QualityCase {
+    int quality;
+    float expected;
+};
+
+class JpegQualityOption : public testing::TestWithParam<QualityCase> {};
+
+TEST_P(JpegQualityOption, ReachesTheEncoderBagAsAFractionWithinZeroToOne)
+{
+    JpegFrameBag bag;
+    ASSERT_NO_FATAL_FAILURE(OpenJpegFrameBag(bag));
+    ASSERT_HRESULT_SUCCEEDED(WriteJpegQuality(bag.options.Get(), GetParam().quality));
+
+    wchar_t name[] = L"ImageQuality";
+    PROPBAG2 option = {};
+    option.pstrName = name;
+    VARIANT value;
+    VariantInit(&value);
+    HRESULT readResult = E_FAIL;
+    ASSERT_HRESULT_SUCCEEDED(bag.options->Read(1, &option, nullptr, &value, &readResult));
+    ASSERT_HRESULT_SUCCEEDED(readResult);
+    ASSERT_EQ(VT_R4, value.vt);
+    EXPECT_EQ(GetParam().expected, value.fltVal);
+    VariantClear(&value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, JpegQualityOption,
+    testing::Values(QualityCase{90, 0.9f},  // the default; 0.89999998 in single precision
+                    QualityCase{100, 1.0f}, QualityCase{0, 0.0f}, QualityCase{75, 0.75f},
+                    QualityCase{150, 1.0f}, // typed beyond the range: clamped
+                    QualityCase{-20, 0.0f}));
+
+TEST(EncodeJpegFile, IntoAMissingFolderWritesNothing)
+{
+    TempFolder folder;
+    OwnedBitmap image = Decode(FixturePath(L"rgba_3x2.png"));
+    ASSERT_TRUE(image);
+    const std::wstring missingFolder = folder.File(L"missing");
+    EncodeJpegFile(image.get(), (missingFolder + L"\\out.jpg").c_str());
+    EXPECT_FALSE(FileExists(missingFolder));
+}
+
+TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
+{
+    TempFolder folder;
+    ASSERT_TRUE(WriteSolidBmp(folder.File(L"source.bmp"), 24, 16, RGB(30, 120, 200)));
+    OwnedBitmap image = Decode(folder.File(L"source.bmp"));
+    ASSERT_TRUE(image);
+    const Settings saved = appState.settings;
+    for (int quality : {90, 150, -5}) {
+        SCOPED_TRACE(testing::Message() << "quality " << quality);
+        appState.settings.quality = quality;
+        const std::wstring jpeg = folder.File(L"out.jpg");
+        DeleteFileW(jpeg.c_str());
+        EncodeJpegFile(image.get(), jpeg.c_str());
+        EXPECT_EQ(quality, appState.settings.quality); // the setting keeps what was typed
+        OwnedBitmap decoded = Decode(jpeg);
+        ASSERT_TRUE(decoded);
+        BITMAP info = {};
+        GetObjectW(decoded.get(), sizeof info, &info);
+        EXPECT_EQ(24, info.bmWidth);
+        EXPECT_EQ(16, info.bmHeight);
+        const uint32_t pixel = PixelAt(decoded.get(), 12, 8);
+        EXPECT_NEAR(200, int(pixel & 0xff), 8);
+        EXPECT_NEAR(120, int((pixel >> 8) & 0xff), 8);
+        EXPECT_NEAR(30, int((pixel >> 16) & 0xff), 8);
+    }
+    appState.settings = saved;
+    // The bitmap handed to the encoder stays the caller's and unchanged.
+    EXPECT_EQ(0xff1e78c8u, PixelAt(image.get(), 0, 0));
+}
+
+} // namespace
