@@ -1,0 +1,243 @@
+// The settings dialog, opened for real and worked from inside its own modal loop the
+// way a person would: clicks on the boxes, typing into the quality box, OK, Cancel or
+// the close box. A thread timer set by the test fires inside that loop.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "resources/resource.h"
+#include "settings/settings_dialog.h"
+
+namespace {
+
+constexpr wchar_t DialogTitle[] = L"Quirewick設定";
+
+// The five boxes in the order the expectation strings below list them.
+constexpr int Boxes[] = {IDC_IMAGE_SIZE, IDC_LANDSCAPE, IDC_MARGIN, IDC_ALIGN_TOP, IDC_NO_ENLARGE};
+
+enum class Action { Click, Type };
+struct Step {
+    Action action;
+    int id;
+    const wchar_t* text = nullptr;
+};
+
+enum class Ending { Ok, Cancel, CloseBox };
+
+struct DialogCase {
+    const char* name;
+    Settings before;
+    std::vector<Step> steps;
+    // After the steps, in the order of Boxes: '1' checked / enabled, '0' not.
+    // Null skips that look.
+    const char* marks;
+    const char* enabled;
+    const wchar_t* qualityText;
+    Ending ending;
+    Settings after;
+};
+
+void PrintTo(const DialogCase& dialogCase, std::ostream* out)
+{
+    *out << dialogCase.name;
+}
+
+std::string Describe(const Settings& s)
+{
+    return "size " + std::to_string(s.size) + " yoko " + std::to_string(s.yoko) + " yohaku " +
+           std::to_string(s.yohaku) + " ue " + std::to_string(s.ue) + " noZoom " +
+           std::to_string(s.noZoom) + " quality " + std::to_string(s.quality);
+}
+
+// What the dialog showed just before it was closed.
+struct DialogView {
+    std::string marks;
+    std::string enabled;
+    std::wstring qualityText;
+    bool seen = false;
+};
+
+struct Driver {
+    const DialogCase* current = nullptr;
+    DialogView view;
+    HWND handled = nullptr;
+    HWND owner = nullptr;
+    int ticksSinceHandled = 0;
+    bool busy = false;
+};
+Driver driver;
+
+BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM result)
+{
+    wchar_t className[16] = {};
+    wchar_t title[64] = {};
+    GetClassNameW(window, className, 16);
+    GetWindowTextW(window, title, 64);
+    if (wcscmp(className, L"#32770") == 0 && wcscmp(title, DialogTitle) == 0 &&
+        IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void Perform(HWND dialog, const Step& step)
+{
+    HWND control = GetDlgItem(dialog, step.id);
+    switch (step.action) {
+    case Action::Click:
+        SendMessageW(control, BM_CLICK, 0, 0);
+        break;
+    case Action::Type:
+        SetWindowTextW(control, step.text);
+        break;
+    }
+}
+
+void LookAt(HWND dialog, DialogView& view)
+{
+    for (int id : Boxes) {
+        view.marks += SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED ? '1' : '0';
+        view.enabled += IsWindowEnabled(GetDlgItem(dialog, id)) ? '1' : '0';
+    }
+    wchar_t text[128] = {};
+    GetDlgItemTextW(dialog, IDC_QUALITY, text, 128);
+    view.qualityText = text;
+    view.seen = true;
+}
+
+void End(HWND dialog, Ending ending)
+{
+    switch (ending) {
+    case Ending::Ok:
+        SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+        break;
+    case Ending::Cancel:
+        SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+        break;
+    case Ending::CloseBox:
+        SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    }
+}
+
+void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (driver.busy)
+        return;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindSettingsDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog)
+        return;
+    if (dialog == driver.handled) {
+        // The ending did not end it: fail rather than hang.
+        if (++driver.ticksSinceHandled == 100) {
+            ADD_FAILURE() << "the dialog stayed open after its ending";
+            EndDialog(dialog, IDABORT);
+        }
+        return;
+    }
+    driver.busy = true;
+    driver.handled = dialog;
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), driver.owner);
+    for (const Step& step : driver.current->steps)
+        Perform(dialog, step);
+    LookAt(dialog, driver.view);
+    End(dialog, driver.current->ending);
+    driver.busy = false;
+}
+
+class SettingsDialogTest : public testing::TestWithParam<DialogCase> {
+protected:
+    void SetUp() override
+    {
+        // A hidden top-level owner of this module, where the templates are.
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"SettingsDialogTestOwner";
+        RegisterClassW(&windowClass);
+        owner = CreateWindowExW(0, windowClass.lpszClassName, L"Quirewick", WS_OVERLAPPEDWINDOW,
+                                0, 0, 300, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(owner, nullptr);
+    }
+    void TearDown() override { DestroyWindow(owner); }
+
+    HWND owner = nullptr;
+};
+
+TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
+{
+    const DialogCase& current = GetParam();
+    appState.settings = current.before;
+    driver = Driver{};
+    driver.current = &current;
+    driver.owner = owner;
+
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, OnTick);
+    RunSettingsDialog(owner);
+    KillTimer(nullptr, timer);
+
+    ASSERT_TRUE(driver.view.seen) << "the settings dialog never showed";
+    if (current.marks) {
+        EXPECT_EQ(driver.view.marks, current.marks) << "check marks";
+    }
+    if (current.enabled) {
+        EXPECT_EQ(driver.view.enabled, current.enabled) << "enabled boxes";
+    }
+    if (current.qualityText) {
+        EXPECT_EQ(driver.view.qualityText, current.qualityText);
+    }
+    EXPECT_EQ(Describe(appState.settings), Describe(current.after));
+    EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is enabled again";
+}
+
+// Settings fields: size, yoko, yohaku, ue, noZoom, quality.
+const DialogCase Cases[] = {
+    {"LandscapeOpensCheckedAndEnabled", {0, 1, 0, 0, 0, 90}, {},
+     "01000", "11111", L" 90", Ending::Ok, {0, 1, 0, 0, 0, 90}},
+    // The flags' own values do not show while the page takes the image's size.
+    {"ImageSizeOpensFourDisabledAndUnchecked", {1, 1, 1, 1, 1, 90}, {},
+     "10000", "10000", L" 90", Ending::Ok, {1, 0, 0, 0, 0, 90}},
+    {"ClearingImageSizeEnablesFourStillUnchecked", {1, 1, 1, 1, 1, 90},
+     {{Action::Click, IDC_IMAGE_SIZE}},
+     "00000", "11111", nullptr, Ending::Ok, {0, 0, 0, 0, 0, 90}},
+    {"DisabledMarginKeepsItsMark", {0, 0, 0, 0, 0, 90},
+     {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}},
+     "10100", "10000", nullptr, Ending::Ok, {1, 0, 1, 0, 0, 90}},
+    {"AllFourStoredWhenEnabled", {0, 0, 0, 0, 0, 90},
+     {{Action::Click, IDC_LANDSCAPE}, {Action::Click, IDC_MARGIN}, {Action::Click, IDC_ALIGN_TOP},
+      {Action::Click, IDC_NO_ENLARGE}},
+     "01111", "11111", nullptr, Ending::Ok, {0, 1, 1, 1, 1, 90}},
+    {"CancelKeepsSettings", {0, 1, 0, 1, 0, 70},
+     {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}, {Action::Type, IDC_QUALITY, L"20"}},
+     "11110", "10000", L"20", Ending::Cancel, {0, 1, 0, 1, 0, 70}},
+    {"CloseBoxKeepsSettings", {1, 0, 1, 0, 1, 55},
+     {{Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_LANDSCAPE}, {Action::Type, IDC_QUALITY, L"20"}},
+     "01000", "11111", L"20", Ending::CloseBox, {1, 0, 1, 0, 1, 55}},
+    // The quality box takes any text; _wtoi decides, without a range check.
+    {"Quality75", {}, {{Action::Type, IDC_QUALITY, L"75"}}, nullptr, nullptr, nullptr, Ending::Ok,
+     {0, 0, 0, 0, 0, 75}},
+    {"Quality80abc", {}, {{Action::Type, IDC_QUALITY, L"80abc"}}, nullptr, nullptr, nullptr,
+     Ending::Ok, {0, 0, 0, 0, 0, 80}},
+    {"QualityEmpty", {}, {{Action::Type, IDC_QUALITY, L""}}, nullptr, nullptr, nullptr, Ending::Ok,
+     {0, 0, 0, 0, 0, 0}},
+    {"QualityAbc", {}, {{Action::Type, IDC_QUALITY, L"abc"}}, nullptr, nullptr, nullptr, Ending::Ok,
+     {0, 0, 0, 0, 0, 0}},
+    {"Quality150", {}, {{Action::Type, IDC_QUALITY, L"150"}}, nullptr, nullptr, nullptr, Ending::Ok,
+     {0, 0, 0, 0, 0, 150}},
+    {"QualityMinus5", {}, {{Action::Type, IDC_QUALITY, L"-5"}}, nullptr, nullptr, nullptr,
+     Ending::Ok, {0, 0, 0, 0, 0, -5}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsDialogTest, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<DialogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
