@@ -1,8 +1,229 @@
 #include "imagelist/image_list.h"
 
-void AddDroppedItems(HDROP drop) { DragFinish(drop); }
-void AddFolderRecursive(const wchar_t*, HWND) {}
-void MoveSelectionUp() {}
-void MoveSelectionDown() {}
-void DeleteSelection(HWND) {}
-void SelectAll() {}
+#include <shlwapi.h>
+
+#include <cwchar>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "resources/resource.h"
+
+namespace {
+
+// A folder as the file system knows it, whichever path or link led to it.
+struct FolderId {
+    DWORD volumeSerial;
+    DWORD indexHigh;
+    DWORD indexLow;
+};
+
+bool SameFolder(const FolderId& a, const FolderId& b)
+{
+    return a.volumeSerial == b.volumeSerial && a.indexHigh == b.indexHigh &&
+           a.indexLow == b.indexLow;
+}
+
+} // namespace
+
+// Links are followed on opening, so a link and its target give the same id.
+static bool GetFolderId(const wchar_t* folder, FolderId* id)
+{
+    HANDLE handle = CreateFileW(folder, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool known = GetFileInformationByHandle(handle, &info) != FALSE;
+    CloseHandle(handle);
+    if (!known)
+        return false;
+    *id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+static bool IsOnWalk(const std::vector<FolderId>& onWalk, const FolderId& id)
+{
+    for (const FolderId& walked : onWalk) {
+        if (SameFolder(walked, id))
+            return true;
+    }
+    return false;
+}
+
+// The name shown in the list box: the path's last component.
+static void MakeDisplayName(const wchar_t* path, wchar_t (&name)[MAX_PATH])
+{
+    wmemset(name, L'\0', MAX_PATH);
+    wcscpy_s(name, MAX_PATH, path);
+    PathStripPathW(name);
+}
+
+static void AppendEntry(const wchar_t* path, HWND listBox)
+{
+    wchar_t name[MAX_PATH];
+    MakeDisplayName(path, name);
+    appState.sourceList.emplace_back(path);
+    SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+}
+
+static void WalkFolder(const wchar_t* folder, HWND listBox, std::vector<FolderId>& onWalk);
+
+// Paths that would not fit the buffers are left out: a cut path names another file.
+static void WalkEntry(const wchar_t* folder, const WIN32_FIND_DATAW& found, HWND listBox,
+                      std::vector<FolderId>& onWalk)
+{
+    if (_wcsicmp(found.cFileName, L"..") == 0 || _wcsicmp(found.cFileName, L".") == 0)
+        return;
+    if (wcslen(folder) + 1 + wcslen(found.cFileName) >= MAX_PATH)
+        return;
+    wchar_t path[MAX_PATH] = {};
+    if (!PathCombineW(path, folder, found.cFileName))
+        return;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        WalkFolder(path, listBox, onWalk);
+    else
+        AppendEntry(path, listBox);
+}
+
+// onWalk holds the folders between the walk's start and this one; a link back into
+// any of them is not followed, so a loop can neither run on nor repeat entries.
+static void WalkFolder(const wchar_t* folder, HWND listBox, std::vector<FolderId>& onWalk)
+{
+    if (wcslen(folder) + 4 >= MAX_PATH)
+        return;
+    FolderId id = {};
+    const bool known = GetFolderId(folder, &id);
+    if (known && IsOnWalk(onWalk, id))
+        return;
+
+    wchar_t pattern[MAX_PATH];
+    wsprintfW(pattern, L"%s\\*.*", folder);
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    if (known)
+        onWalk.push_back(id);
+    do {
+        WalkEntry(folder, found, listBox, onWalk);
+    } while (FindNextFileW(search, &found));
+    if (known)
+        onWalk.pop_back();
+    FindClose(search);
+}
+
+void AddFolderRecursive(const wchar_t* folder, HWND listBox)
+{
+    std::vector<FolderId> onWalk;
+    WalkFolder(folder, listBox, onWalk);
+}
+
+// A folder's name only becomes the output name when the name and ".pdf" fit the buffer.
+static void AddDroppedFolder(const wchar_t* path, const wchar_t* name)
+{
+    AddFolderRecursive(path, appState.fileListBox);
+    if (appState.outputPath[0] == L'\0' && wcslen(name) + 4 < MAX_PATH)
+        wsprintfW(appState.outputPath, L"%s.pdf", name);
+}
+
+void AddDroppedItems(HDROP drop)
+{
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    appState.outputPath[0] = L'\0';
+    for (UINT index = 0; index < count; ++index) {
+        // The needed length excludes the terminator; a longer path would arrive cut short.
+        if (DragQueryFileW(drop, index, nullptr, 0) >= MAX_PATH)
+            continue;
+        wchar_t path[MAX_PATH] = {};
+        DragQueryFileW(drop, index, path, MAX_PATH);
+        wchar_t name[MAX_PATH];
+        MakeDisplayName(path, name);
+        if (PathIsDirectoryW(path) == FILE_ATTRIBUTE_DIRECTORY)
+            AddDroppedFolder(path, name);
+        else
+            AppendEntry(path, appState.fileListBox);
+    }
+    DragFinish(drop);
+}
+
+// The selected indices in ascending order; empty when nothing is selected.
+static std::vector<int> GetSelectedIndices()
+{
+    HWND listBox = appState.fileListBox;
+    const LRESULT selected = SendMessageW(listBox, LB_GETSELCOUNT, 0, 0);
+    if (selected <= 0)
+        return {};
+    std::vector<int> indices(static_cast<size_t>(selected));
+    const LRESULT fetched = SendMessageW(listBox, LB_GETSELITEMS, indices.size(),
+                                         reinterpret_cast<LPARAM>(indices.data()));
+    indices.resize(fetched > 0 ? static_cast<size_t>(fetched) : 0);
+    return indices;
+}
+
+// Moves item and entry from one index to the next one up or down, and selects it there.
+static void MoveItem(int from, int to)
+{
+    HWND listBox = appState.fileListBox;
+    wchar_t text[MAX_PATH] = {};
+    SendMessageW(listBox, LB_GETTEXT, from, reinterpret_cast<LPARAM>(text));
+    SendMessageW(listBox, LB_DELETESTRING, from, 0);
+    SendMessageW(listBox, LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(text));
+    std::swap(appState.sourceList[from], appState.sourceList[to]);
+    SendMessageW(listBox, LB_SETSEL, TRUE, to);
+}
+
+void MoveSelectionUp()
+{
+    const std::vector<int> selected = GetSelectedIndices();
+    if (selected.empty() || selected.front() == 0)
+        return;
+    SendMessageW(appState.fileListBox, LB_SETSEL, FALSE, -1);
+    for (int index : selected)
+        MoveItem(index, index - 1);
+}
+
+void MoveSelectionDown()
+{
+    const LRESULT count = SendMessageW(appState.fileListBox, LB_GETCOUNT, 0, 0);
+    const std::vector<int> selected = GetSelectedIndices();
+    if (selected.empty() || selected.back() == count - 1)
+        return;
+    SendMessageW(appState.fileListBox, LB_SETSEL, FALSE, -1);
+    for (auto index = selected.rbegin(); index != selected.rend(); ++index)
+        MoveItem(*index, *index + 1);
+}
+
+static void BlankThumbnailBox(HWND mainDialog)
+{
+    HWND box = GetDlgItem(mainDialog, IDC_THUMBNAIL);
+    RECT client = {};
+    GetClientRect(box, &client);
+    HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    HDC dc = GetDC(box);
+    FillRect(dc, &client, brush);
+    ReleaseDC(box, dc);
+    DeleteObject(brush);
+}
+
+void DeleteSelection(HWND mainDialog)
+{
+    const std::vector<int> selected = GetSelectedIndices();
+    if (selected.empty()) {
+        SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
+        appState.sourceList.clear();
+        return;
+    }
+    // Bottom up, so the indices still to go stay valid.
+    for (auto index = selected.rbegin(); index != selected.rend(); ++index) {
+        appState.sourceList.erase(appState.sourceList.begin() + *index);
+        SendMessageW(appState.fileListBox, LB_DELETESTRING, *index, 0);
+    }
+    BlankThumbnailBox(mainDialog);
+}
+
+void SelectAll()
+{
+    SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, -1);
+}

@@ -4,12 +4,17 @@
 #include <shellapi.h>
 
 // Appends the dropped files and walks the dropped folders; empties appState.outputPath
-// and names it after the drop's first folder. Releases the drop handle.
+// and names it after the drop's first folder. A path longer than 259 characters is
+// left out. Releases the drop handle.
 void AddDroppedItems(HDROP drop);
-// Appends every file below folder, depth-first, to the list and to listBox.
+// Appends every file below folder, depth-first, to the list and to listBox. Paths that
+// would not fit 260 characters are left out, and a link back into a folder that the
+// walk is inside is not followed.
 void AddFolderRecursive(const wchar_t* folder, HWND listBox);
+// Move each selected item one place; a selection touching the edge moves nothing.
 void MoveSelectionUp();
 void MoveSelectionDown();
-// Deletes the selected entries, or all of them when none is selected.
+// Deletes the selected entries and blanks mainDialog's thumbnail box, or deletes all
+// entries when none is selected.
 void DeleteSelection(HWND mainDialog);
 void SelectAll();

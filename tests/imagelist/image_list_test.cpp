@@ -1,0 +1,539 @@
+// The image list on a real list box (the main window's own template, hidden), real
+// drop handles as the shell builds them, and real folders in a temporary folder.
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "imagelist/image_list.h"
+#include "resources/resource.h"
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+// A drop handle laid out as the shell makes one: DROPFILES, then wide paths, each
+// terminated, and one more terminator. AddDroppedItems frees it through DragFinish.
+HDROP MakeDrop(const std::vector<std::wstring>& paths)
+{
+    size_t chars = 1;
+    for (const std::wstring& path : paths)
+        chars += path.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(header + 1);
+    for (const std::wstring& path : paths) {
+        std::copy(path.begin(), path.end(), text);
+        text += path.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+std::wstring Extended(const std::wstring& path)
+{
+    return L"\\\\?\\" + path;
+}
+
+void MakeFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(Extended(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create " << path.size() << " chars";
+    CloseHandle(file);
+}
+
+void MakeFolder(const std::wstring& path)
+{
+    ASSERT_TRUE(CreateDirectoryW(Extended(path).c_str(), nullptr)) << path.size() << " chars";
+}
+
+// Links are removed, never entered, so a loop cannot take the removal round.
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(Extended(folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                RemoveDirectoryW(Extended(path).c_str());
+            else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(Extended(path).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(Extended(folder).c_str());
+}
+
+// Names in a folder in the order the platform's search returns them.
+Names ListFolder(const std::wstring& folder)
+{
+    Names names;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((folder + L"\\*.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// Wine's own entry point that maps a DOS path to the host's; absent on Windows.
+using UnixFileNameFn = char*(CDECL*)(const wchar_t*);
+
+UnixFileNameFn WineUnixFileName()
+{
+    FARPROC entry = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    return reinterpret_cast<UnixFileNameFn>(reinterpret_cast<void*>(entry));
+}
+
+// Wine starts host programs but hands back no process handle, so the caller waits
+// for the program's effect instead.
+bool RunHostCommand(const std::wstring& commandLine)
+{
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    return true;
+}
+
+bool WaitForPresence(const std::wstring& path, bool present)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == present)
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+std::wstring HostPath(UnixFileNameFn unixFileName, const std::wstring& path)
+{
+    char* host = unixFileName(path.c_str());
+    if (!host)
+        return {};
+    std::wstring wide(host, host + strlen(host));
+    HeapFree(GetProcessHeap(), 0, host);
+    return wide;
+}
+
+// Makes link a directory link to target (relative to the link's folder). Under Wine
+// a host symbolic link, which Wine shows as a directory; on Windows a symbolic link.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
+{
+    if (UnixFileNameFn unixFileName = WineUnixFileName()) {
+        const std::wstring hostLink = HostPath(unixFileName, link);
+        if (hostLink.empty() || !RunHostCommand(L"/bin/ln -s \"" + target + L"\" \"" + hostLink + L"\""))
+            return false;
+        return WaitForPresence(link, true);
+    }
+    return CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY |
+                                   SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != FALSE;
+}
+
+// Wine follows a host link even when asked to delete the link itself.
+void RemoveFolderLink(const std::wstring& link)
+{
+    if (UnixFileNameFn unixFileName = WineUnixFileName()) {
+        const std::wstring hostLink = HostPath(unixFileName, link);
+        if (!hostLink.empty() && RunHostCommand(L"/bin/rm -f \"" + hostLink + L"\""))
+            WaitForPresence(link, false);
+        return;
+    }
+    RemoveDirectoryW(link.c_str());
+}
+
+std::wstring FileName(const std::wstring& path)
+{
+    return PathFindFileNameW(path.c_str());
+}
+
+class ImageListTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN),
+                                     nullptr, InertDialogProc, 0);
+        ASSERT_NE(dialog_, nullptr);
+        listBox_ = GetDlgItem(dialog_, IDC_FILE_LIST);
+        appState.mainDialog = dialog_;
+        appState.fileListBox = listBox_;
+        appState.sourceList.clear();
+        wcscpy_s(appState.outputPath, L"earlier.pdf");
+
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        static int counter = 0;
+        root_ = std::wstring(temp) + L"qw_imagelist_" + std::to_wstring(GetCurrentProcessId()) +
+                L"_" + std::to_wstring(++counter);
+        MakeFolder(root_);
+    }
+
+    void TearDown() override
+    {
+        for (const std::wstring& link : links_)
+            RemoveFolderLink(link);
+        RemoveTree(root_);
+        appState.fileListBox = nullptr;
+        appState.mainDialog = nullptr;
+        appState.sourceList.clear();
+        DestroyWindow(dialog_);
+    }
+
+    std::wstring Path(const std::wstring& relative) const
+    {
+        return root_ + L"\\" + relative;
+    }
+
+    void Drop(const std::vector<std::wstring>& paths)
+    {
+        AddDroppedItems(MakeDrop(paths));
+        ExpectInStep();
+    }
+
+    // Seven entries 0.jpg .. 6.jpg, with the given items selected.
+    void FillSeven(const std::vector<int>& selected)
+    {
+        std::vector<std::wstring> paths;
+        for (int index = 0; index < 7; ++index)
+            paths.push_back(Path(std::to_wstring(index) + L".jpg"));
+        Drop(paths);
+        for (int index : selected)
+            SendMessageW(listBox_, LB_SETSEL, TRUE, index);
+    }
+
+    Names ItemTexts() const
+    {
+        Names texts;
+        const LRESULT count = SendMessageW(listBox_, LB_GETCOUNT, 0, 0);
+        for (LRESULT index = 0; index < count; ++index) {
+            wchar_t text[MAX_PATH] = {};
+            SendMessageW(listBox_, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text));
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    Names EntryNames() const
+    {
+        Names names;
+        for (const std::wstring& entry : appState.sourceList)
+            names.push_back(FileName(entry));
+        return names;
+    }
+
+    std::vector<int> Selection() const
+    {
+        std::vector<int> selected(7 + appState.sourceList.size());
+        const LRESULT count = SendMessageW(listBox_, LB_GETSELITEMS, selected.size(),
+                                           reinterpret_cast<LPARAM>(selected.data()));
+        selected.resize(count > 0 ? static_cast<size_t>(count) : 0);
+        return selected;
+    }
+
+    // The list box shows the file name of each entry, item for entry.
+    void ExpectInStep() const
+    {
+        EXPECT_EQ(ItemTexts(), EntryNames());
+    }
+
+    bool Link(const std::wstring& link, const std::wstring& target)
+    {
+        links_.push_back(link);
+        return MakeFolderLink(link, target);
+    }
+
+    HWND dialog_ = nullptr;
+    HWND listBox_ = nullptr;
+    std::wstring root_;
+    std::vector<std::wstring> links_;
+};
+
+TEST_F(ImageListTest, DroppedFilesKeepTheDropOrderAndShowBareNames)
+{
+    const Names names = {L"c.jpg", L"a.jpg", L"\u5199\u771F.png", L"notes.txt"};
+    std::vector<std::wstring> paths;
+    for (const std::wstring& name : names) {
+        MakeFile(Path(name));
+        paths.push_back(Path(name));
+    }
+    Drop({paths[0], paths[1]});
+    Drop({paths[2], paths[3], paths[0]});
+
+    EXPECT_EQ(appState.sourceList,
+              (std::vector<std::wstring>{paths[0], paths[1], paths[2], paths[3], paths[0]}));
+    EXPECT_EQ(ItemTexts(), (Names{L"c.jpg", L"a.jpg", L"\u5199\u771F.png", L"notes.txt", L"c.jpg"}));
+    EXPECT_STREQ(appState.outputPath, L"");
+}
+
+TEST_F(ImageListTest, FolderIsWalkedDepthFirstWithTheSubfolderInItsPlace)
+{
+    MakeFolder(Path(L"Trip"));
+    MakeFolder(Path(L"Trip\\Inner"));
+    for (const wchar_t* name : {L"Trip\\one.jpg", L"Trip\\two.txt", L"Trip\\three.png",
+                                L"Trip\\Inner\\deep.jpg", L"Trip\\Inner\\deeper.bmp"})
+        MakeFile(Path(name));
+
+    std::vector<std::wstring> expected;
+    for (const std::wstring& name : ListFolder(Path(L"Trip"))) {
+        if (name != L"Inner") {
+            expected.push_back(Path(L"Trip\\" + name));
+            continue;
+        }
+        for (const std::wstring& inner : ListFolder(Path(L"Trip\\Inner")))
+            expected.push_back(Path(L"Trip\\Inner\\" + inner));
+    }
+    ASSERT_EQ(expected.size(), 5u);
+
+    Drop({Path(L"Trip")});
+    EXPECT_EQ(appState.sourceList, expected);
+    EXPECT_STREQ(appState.outputPath, L"Trip.pdf");
+}
+
+struct OutputNameCase {
+    const char* name;
+    std::vector<std::wstring> dropped; // relative to the temporary folder
+    const wchar_t* outputPath;
+    size_t entries;
+};
+
+void PrintTo(const OutputNameCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class OutputNameTest : public ImageListTest,
+                       public testing::WithParamInterface<OutputNameCase> {};
+
+// Folders A and B hold one file each, Empty holds nothing; every drop starts from
+// an outputPath an earlier drop left.
+TEST_P(OutputNameTest, EveryDropResetsTheNameAndTheFirstFolderSetsIt)
+{
+    MakeFolder(Path(L"A"));
+    MakeFolder(Path(L"B"));
+    MakeFolder(Path(L"Empty"));
+    MakeFile(Path(L"A\\a.jpg"));
+    MakeFile(Path(L"B\\b.jpg"));
+    MakeFile(Path(L"loose.jpg"));
+
+    std::vector<std::wstring> paths;
+    for (const std::wstring& relative : GetParam().dropped)
+        paths.push_back(Path(relative));
+    Drop(paths);
+    EXPECT_STREQ(appState.outputPath, GetParam().outputPath);
+    EXPECT_EQ(appState.sourceList.size(), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, OutputNameTest,
+    testing::Values(OutputNameCase{"files_only", {L"loose.jpg"}, L"", 1},
+                    OutputNameCase{"first_of_two_folders", {L"A", L"B"}, L"A.pdf", 2},
+                    OutputNameCase{"folder_after_file", {L"loose.jpg", L"B"}, L"B.pdf", 2},
+                    OutputNameCase{"empty_folder_still_names", {L"Empty"}, L"Empty.pdf", 0}));
+
+enum class Move { Up, Down };
+
+struct MoveCase {
+    const char* name;
+    Move move;
+    std::vector<int> selected;
+    Names order;           // item texts afterwards, by number
+    std::vector<int> after; // selection afterwards
+};
+
+void PrintTo(const MoveCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class MoveTest : public ImageListTest, public testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveTest, SelectedItemsMoveOnePlaceOrNotAtAll)
+{
+    const MoveCase& row = GetParam();
+    FillSeven(row.selected);
+    if (row.move == Move::Up)
+        MoveSelectionUp();
+    else
+        MoveSelectionDown();
+
+    Names expected;
+    for (const std::wstring& number : row.order)
+        expected.push_back(number + L".jpg");
+    EXPECT_EQ(ItemTexts(), expected);
+    ExpectInStep();
+    EXPECT_EQ(Selection(), row.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveTest,
+    testing::Values(
+        // The item from 0 passes the block to 2, the one from 4 goes to 5.
+        MoveCase{"up_1_2_5", Move::Up, {1, 2, 5}, {L"1", L"2", L"0", L"3", L"5", L"4", L"6"}, {0, 1, 4}},
+        MoveCase{"down_1_2_5", Move::Down, {1, 2, 5}, {L"0", L"3", L"1", L"2", L"4", L"6", L"5"}, {2, 3, 6}},
+        MoveCase{"up_refused_at_top", Move::Up, {0, 3}, {L"0", L"1", L"2", L"3", L"4", L"5", L"6"}, {0, 3}},
+        MoveCase{"down_refused_at_bottom", Move::Down, {2, 6}, {L"0", L"1", L"2", L"3", L"4", L"5", L"6"}, {2, 6}},
+        MoveCase{"up_without_selection", Move::Up, {}, {L"0", L"1", L"2", L"3", L"4", L"5", L"6"}, {}},
+        MoveCase{"down_without_selection", Move::Down, {}, {L"0", L"1", L"2", L"3", L"4", L"5", L"6"}, {}}));
+
+TEST_F(ImageListTest, DeleteWithoutSelectionEmptiesBothLists)
+{
+    FillSeven({});
+    DeleteSelection(dialog_);
+    EXPECT_TRUE(appState.sourceList.empty());
+    EXPECT_EQ(SendMessageW(listBox_, LB_GETCOUNT, 0, 0), 0);
+}
+
+COLORREF ThumbnailPixel(HWND dialog)
+{
+    HWND box = GetDlgItem(dialog, IDC_THUMBNAIL);
+    RECT client = {};
+    GetClientRect(box, &client);
+    HDC dc = GetDC(box);
+    const COLORREF pixel = GetPixel(dc, client.right / 2, client.bottom / 2);
+    ReleaseDC(box, dc);
+    return pixel;
+}
+
+void PaintThumbnail(HWND dialog, COLORREF colour)
+{
+    HWND box = GetDlgItem(dialog, IDC_THUMBNAIL);
+    RECT client = {};
+    GetClientRect(box, &client);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HDC dc = GetDC(box);
+    FillRect(dc, &client, brush);
+    ReleaseDC(box, dc);
+    DeleteObject(brush);
+}
+
+// Shown without activation: a hidden window's surface has no pixels to read back.
+TEST_F(ImageListTest, DeleteRemovesExactlyTheSelectedAndBlanksTheThumbnail)
+{
+    SetWindowPos(dialog_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(dialog_, SW_SHOWNOACTIVATE);
+    UpdateWindow(dialog_);
+    const COLORREF red = RGB(200, 10, 10);
+    PaintThumbnail(dialog_, red);
+    ASSERT_EQ(ThumbnailPixel(dialog_), red);
+
+    FillSeven({1, 3});
+    DeleteSelection(dialog_);
+    EXPECT_EQ(ItemTexts(), (Names{L"0.jpg", L"2.jpg", L"4.jpg", L"5.jpg", L"6.jpg"}));
+    ExpectInStep();
+    EXPECT_EQ(ThumbnailPixel(dialog_), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(ImageListTest, SelectAllSelectsEveryItemAndToleratesAnEmptyList)
+{
+    SelectAll();
+    EXPECT_TRUE(Selection().empty());
+    FillSeven({2});
+    SelectAll();
+    EXPECT_EQ(Selection(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    ExpectInStep();
+}
+
+// A path of 260 characters or more would reach the list cut short, naming another
+// file or none; it is left out, and 259 characters still fit.
+TEST_F(ImageListTest, DroppedPathsTooLongForTheBufferAreLeftOut)
+{
+    const std::wstring prefix = Path(L"");
+    const std::wstring fits = prefix + std::wstring(259 - prefix.size() - 4, L'f') + L".jpg";
+    const std::wstring tooLong = prefix + std::wstring(260 - prefix.size() - 4, L'g') + L".jpg";
+    ASSERT_EQ(fits.size(), 259u);
+    ASSERT_EQ(tooLong.size(), 260u);
+    const std::wstring longer = tooLong + L"\\" + std::wstring(40, L'h') + L".jpg";
+
+    Drop({tooLong, fits, longer, Path(L"short.jpg")});
+    EXPECT_EQ(appState.sourceList, (std::vector<std::wstring>{fits, Path(L"short.jpg")}));
+}
+
+// Lengths count characters without the terminator; the buffers hold 260 with it.
+TEST_F(ImageListTest, WalkLeavesOutPathsThatDoNotFitTheBuffers)
+{
+    const std::wstring deep = Path(std::wstring(240 - Path(L"").size(), L'd'));
+    ASSERT_EQ(deep.size(), 240u);
+    MakeFolder(deep);
+    const std::wstring shortFile = deep + L"\\short.txt";
+    const std::wstring longest = deep + L"\\" + std::wstring(14, L'e') + L".jpg"; // 259
+    const std::wstring tooLong = deep + L"\\" + std::wstring(15, L'e') + L".jpg"; // 260
+    const std::wstring lastSearchable = deep + L"\\" + std::wstring(14, L's');   // 255 + "\*.*"
+    const std::wstring unsearchable = deep + L"\\" + std::wstring(15, L'u');     // 256 + "\*.*"
+    MakeFolder(lastSearchable);
+    MakeFolder(unsearchable);
+    for (const std::wstring& file : {shortFile, longest, tooLong, lastSearchable + L"\\y",
+                                     unsearchable + L"\\z"})
+        MakeFile(file);
+
+    Drop({deep});
+    std::vector<std::wstring> listed = appState.sourceList;
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::wstring> expected = {shortFile, longest, lastSearchable + L"\\y"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+}
+
+// Loop\sub\back leads back to Loop; Loop\sub\side leads out to Outside, which is no
+// loop and is walked like any folder.
+TEST_F(ImageListTest, LinkBackIntoTheWalkIsNotWalkedAgain)
+{
+    MakeFolder(Path(L"Loop"));
+    MakeFolder(Path(L"Loop\\sub"));
+    MakeFolder(Path(L"Outside"));
+    MakeFile(Path(L"Loop\\top.jpg"));
+    MakeFile(Path(L"Loop\\sub\\inner.jpg"));
+    MakeFile(Path(L"Outside\\beside.jpg"));
+    const std::wstring back = Path(L"Loop\\sub\\back");
+    const std::wstring side = Path(L"Loop\\sub\\side");
+    if (!Link(back, L"..") || !Link(side, L"../../Outside"))
+        GTEST_SKIP() << "no directory links here";
+    ASSERT_NE(GetFileAttributesW(back.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    Drop({Path(L"Loop")});
+
+    std::vector<std::wstring> listed = appState.sourceList;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{Path(L"Loop\\sub\\inner.jpg"),
+                                                 Path(L"Loop\\sub\\side\\beside.jpg"),
+                                                 Path(L"Loop\\top.jpg")}));
+    EXPECT_STREQ(appState.outputPath, L"Loop.pdf");
+}
+
+} // namespace
