@@ -1,1 +1,415 @@
 #include "pdfwriter/pdf_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "pdfwriter/jpeg_reader.h"
+
+namespace {
+
+// Loaded JPEG data never change: a reload makes new data, so a page whose content
+// was generated keeps drawing what it drew then.
+struct JpegImage {
+    std::vector<unsigned char> bytes;
+    JpegInfo info;
+};
+using JpegImagePtr = std::shared_ptr<const JpegImage>;
+
+}  // namespace
+
+struct QwPdfImageObject {
+    JpegImagePtr image;                        // null: the object has no data
+    double matrix[6] = {1, 0, 0, 1, 0, 0};
+    bool inserted = false;
+};
+
+struct QwPdfPage {
+    double width = 0;
+    double height = 0;
+    std::vector<std::unique_ptr<QwPdfImageObject>> objects;
+    // As of the last FPDFPage_GenerateContent: the stream and the images it names
+    // /Im1, /Im2, ... in this order.
+    std::string content;
+    std::vector<JpegImagePtr> drawnImages;
+};
+
+struct QwPdfDocument {
+    std::vector<std::unique_ptr<QwPdfPage>> pages;
+};
+
+namespace {
+
+constexpr size_t kWriteBlockSize = 64 * 1024;
+// Ten digits is all the cross-reference table has room for.
+constexpr uint64_t kMaxOffset = 9999999999ull;
+
+void AppendInteger(std::string& text, uint64_t value)
+{
+    char digits[24];
+    const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
+// PDF has no exponents, infinities or NaN: the shortest fixed notation that reads
+// back as the same double, independent of the C locale ("596", "595.0000000000001").
+void AppendNumber(std::string& text, double value)
+{
+    if (!std::isfinite(value) || value == 0) {
+        text += '0';
+        return;
+    }
+    char digits[400];   // fixed notation of the largest or smallest double fits
+    const std::to_chars_result result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    if (result.ec != std::errc()) {
+        text += '0';
+        return;
+    }
+    text.append(digits, result.ptr);
+}
+
+// Buffers the output into blocks for WriteBlock and counts the bytes written, so
+// each object's offset is known when it starts. After the first failed write it
+// writes nothing more.
+struct PdfSink {
+    FPDF_FILEWRITE* fileWrite;
+    std::vector<char> buffer;
+    uint64_t offset = 0;
+    bool failed = false;
+};
+
+void Flush(PdfSink& sink)
+{
+    if (sink.failed || sink.buffer.empty())
+        return;
+    if (sink.fileWrite->WriteBlock(sink.fileWrite, sink.buffer.data(),
+                                   static_cast<uint32_t>(sink.buffer.size())) == 0)
+        sink.failed = true;
+    sink.buffer.clear();
+}
+
+void Write(PdfSink& sink, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0 && !sink.failed) {
+        const size_t room = kWriteBlockSize - sink.buffer.size();
+        const size_t part = size < room ? size : room;
+        sink.buffer.insert(sink.buffer.end(), bytes, bytes + part);
+        sink.offset += part;
+        bytes += part;
+        size -= part;
+        if (sink.buffer.size() == kWriteBlockSize)
+            Flush(sink);
+    }
+}
+
+void Write(PdfSink& sink, const std::string& text)
+{
+    Write(sink, text.data(), text.size());
+}
+
+// Object numbers: 1 the catalog, 2 the page tree, then per page the page, its
+// content stream and its images.
+struct PageNumbers {
+    uint64_t page;
+    uint64_t content;
+    uint64_t firstImage;
+};
+
+std::vector<PageNumbers> NumberObjects(const QwPdfDocument& document, uint64_t& objectCount)
+{
+    std::vector<PageNumbers> numbers;
+    numbers.reserve(document.pages.size());
+    uint64_t next = 3;
+    for (const std::unique_ptr<QwPdfPage>& page : document.pages) {
+        numbers.push_back({next, next + 1, next + 2});
+        next += 2 + page->drawnImages.size();
+    }
+    objectCount = next - 1;
+    return numbers;
+}
+
+// Starts object number, recording where it begins.
+void BeginObject(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
+                 std::string& text)
+{
+    offsets[number] = sink.offset;
+    AppendInteger(text, number);
+    text += " 0 obj\n";
+}
+
+void AppendReference(std::string& text, uint64_t number)
+{
+    AppendInteger(text, number);
+    text += " 0 R";
+}
+
+void WriteCatalogAndTree(PdfSink& sink, std::vector<uint64_t>& offsets,
+                         const std::vector<PageNumbers>& numbers)
+{
+    std::string text;
+    BeginObject(sink, offsets, 1, text);
+    text += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    Write(sink, text);
+    text.clear();
+    BeginObject(sink, offsets, 2, text);
+    text += "<< /Type /Pages /Kids [";
+    for (const PageNumbers& page : numbers) {
+        text += ' ';
+        AppendReference(text, page.page);
+    }
+    text += " ] /Count ";
+    AppendInteger(text, numbers.size());
+    text += " >>\nendobj\n";
+    Write(sink, text);
+}
+
+// Writes one stream object: dictionary entries, then the data as they are.
+void WriteStream(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
+                 const std::string& dictionary, const void* data, size_t size)
+{
+    std::string text;
+    BeginObject(sink, offsets, number, text);
+    text += "<< " + dictionary + "/Length ";
+    AppendInteger(text, size);
+    text += " >>\nstream\n";
+    Write(sink, text);
+    Write(sink, data, size);
+    Write(sink, std::string("\nendstream\nendobj\n"));
+}
+
+std::string ImageDictionary(const JpegInfo& info)
+{
+    std::string text = "/Type /XObject /Subtype /Image /Width ";
+    AppendInteger(text, info.width);
+    text += " /Height ";
+    AppendInteger(text, info.height);
+    switch (info.components) {
+    case 1: text += " /ColorSpace /DeviceGray"; break;
+    case 3: text += " /ColorSpace /DeviceRGB"; break;
+    default: text += " /ColorSpace /DeviceCMYK"; break;
+    }
+    text += " /BitsPerComponent 8 /Filter /DCTDecode ";
+    if (info.components == 4 && info.adobe)
+        text += "/Decode [1 0 1 0 1 0 1 0] ";
+    return text;
+}
+
+void WritePage(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfPage& page,
+               const PageNumbers& numbers)
+{
+    std::string text;
+    BeginObject(sink, offsets, numbers.page, text);
+    text += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    AppendNumber(text, page.width);
+    text += ' ';
+    AppendNumber(text, page.height);
+    text += "] /Resources << ";
+    if (!page.drawnImages.empty()) {
+        text += "/XObject <<";
+        for (size_t index = 0; index < page.drawnImages.size(); ++index) {
+            text += " /Im";
+            AppendInteger(text, index + 1);
+            text += ' ';
+            AppendReference(text, numbers.firstImage + index);
+        }
+        text += " >> ";
+    }
+    text += ">> /Contents ";
+    AppendReference(text, numbers.content);
+    text += " >>\nendobj\n";
+    Write(sink, text);
+
+    WriteStream(sink, offsets, numbers.content, "", page.content.data(), page.content.size());
+    for (size_t index = 0; index < page.drawnImages.size(); ++index) {
+        const JpegImage& image = *page.drawnImages[index];
+        WriteStream(sink, offsets, numbers.firstImage + index, ImageDictionary(image.info),
+                    image.bytes.data(), image.bytes.size());
+    }
+}
+
+// The cross-reference table, fixed width: 20 bytes per entry.
+void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets)
+{
+    const uint64_t xrefOffset = sink.offset;
+    std::string text = "xref\n0 ";
+    AppendInteger(text, offsets.size());
+    text += "\n0000000000 65535 f\r\n";
+    Write(sink, text);
+    for (size_t number = 1; number < offsets.size(); ++number) {
+        char entry[24];
+        std::memset(entry, '0', 10);
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, offsets[number]).ptr;
+        const size_t length = static_cast<size_t>(end - digits);
+        std::memcpy(entry + 10 - length, digits, length);
+        std::memcpy(entry + 10, " 00000 n\r\n", 10);
+        Write(sink, entry, 20);
+    }
+    text = "trailer\n<< /Size ";
+    AppendInteger(text, offsets.size());
+    text += " /Root 1 0 R >>\nstartxref\n";
+    AppendInteger(text, xrefOffset);
+    text += "\n%%EOF\n";
+    Write(sink, text);
+}
+
+bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
+{
+    uint64_t objectCount = 0;
+    const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
+    std::vector<uint64_t> offsets(objectCount + 1, 0);
+    PdfSink sink{fileWrite, {}};
+    sink.buffer.reserve(kWriteBlockSize);
+
+    // The binary comment tells transfer tools that the file is not text.
+    Write(sink, std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
+    WriteCatalogAndTree(sink, offsets, numbers);
+    for (size_t index = 0; index < document.pages.size(); ++index)
+        WritePage(sink, offsets, *document.pages[index], numbers[index]);
+    if (sink.offset > kMaxOffset)
+        return false;
+    WriteTrailer(sink, offsets);
+    Flush(sink);
+    return !sink.failed;
+}
+
+}  // namespace
+
+void FPDF_InitLibrary(void)
+{
+    // Nothing global to set up: every document carries all its state.
+}
+
+void FPDF_DestroyLibrary(void)
+{
+}
+
+FPDF_DOCUMENT FPDF_CreateNewDocument(void)
+{
+    return new (std::nothrow) QwPdfDocument;
+}
+
+void FPDF_CloseDocument(FPDF_DOCUMENT document)
+{
+    delete document;
+}
+
+FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int pageIndex, double width, double height)
+{
+    if (document == nullptr)
+        return nullptr;
+    try {
+        auto page = std::make_unique<QwPdfPage>();
+        page->width = width;
+        page->height = height;
+        const size_t count = document->pages.size();
+        const size_t index =
+            pageIndex < 0 ? 0 : static_cast<size_t>(pageIndex) > count ? count : pageIndex;
+        return document->pages.insert(document->pages.begin() + index, std::move(page))->get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void FPDF_ClosePage(FPDF_PAGE)
+{
+    // The page lives on in its document, which releases it in FPDF_CloseDocument.
+}
+
+FPDF_PAGEOBJECT FPDFPageObj_NewImageObj(FPDF_DOCUMENT document)
+{
+    if (document == nullptr)
+        return nullptr;
+    return new (std::nothrow) QwPdfImageObject;
+}
+
+FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE*, int, FPDF_PAGEOBJECT imageObject,
+                                          FPDF_FILEACCESS* fileAccess)
+{
+    if (imageObject == nullptr)
+        return false;
+    imageObject->image.reset();
+    if (fileAccess == nullptr)
+        return false;
+    try {
+        auto image = std::make_shared<JpegImage>();
+        if (!ReadJpegFile(*fileAccess, image->bytes, image->info))
+            return false;
+        imageObject->image = std::move(image);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void FPDFPageObj_Transform(FPDF_PAGEOBJECT pageObject, double a, double b, double c,
+                           double d, double e, double f)
+{
+    if (pageObject == nullptr)
+        return;
+    // The existing matrix applies first, then (a b c d e f).
+    const double* m = pageObject->matrix;
+    const double product[6] = {m[0] * a + m[1] * c,     m[0] * b + m[1] * d,
+                               m[2] * a + m[3] * c,     m[2] * b + m[3] * d,
+                               m[4] * a + m[5] * c + e, m[4] * b + m[5] * d + f};
+    std::memcpy(pageObject->matrix, product, sizeof product);
+}
+
+void FPDFPage_InsertObject(FPDF_PAGE page, FPDF_PAGEOBJECT pageObject)
+{
+    // An object already in a page has its owner; taking it twice would free it twice.
+    if (page == nullptr || pageObject == nullptr || pageObject->inserted)
+        return;
+    pageObject->inserted = true;
+    std::unique_ptr<QwPdfImageObject> owned(pageObject);
+    try {
+        page->objects.push_back(std::move(owned));
+    } catch (const std::bad_alloc&) {
+        // The page took ownership, so without room it releases the object.
+    }
+}
+
+FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page)
+{
+    if (page == nullptr)
+        return false;
+    try {
+        std::string content;
+        std::vector<JpegImagePtr> drawn;
+        for (const std::unique_ptr<QwPdfImageObject>& object : page->objects) {
+            if (!object->image)
+                continue;
+            drawn.push_back(object->image);
+            content += "q";
+            for (double value : object->matrix) {
+                content += ' ';
+                AppendNumber(content, value);
+            }
+            content += " cm /Im";
+            AppendInteger(content, drawn.size());
+            content += " Do Q\n";
+        }
+        page->content.swap(content);
+        page->drawnImages.swap(drawn);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t)
+{
+    if (document == nullptr || fileWrite == nullptr || fileWrite->WriteBlock == nullptr)
+        return false;
+    try {
+        return SaveDocument(*document, fileWrite);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

@@ -34,20 +34,26 @@ void FPDF_DestroyLibrary(void);
 
 // A new document without pages; null only when memory runs out.
 FPDF_DOCUMENT FPDF_CreateNewDocument(void);
-// Releases the document with every page and object in it.
+// Releases the document with every page in it, closed or not, and every object
+// inserted into a page. Page handles are invalid afterwards.
 void FPDF_CloseDocument(FPDF_DOCUMENT document);
 
-// A new page of width x height points, inserted at pageIndex (clamped to the page
-// count). The handle stays valid until FPDF_ClosePage; the page stays in the document.
+// A new page of width x height points, inserted at pageIndex (clamped into 0 ...
+// page count); null when memory runs out. The handle stays valid until
+// FPDF_ClosePage; the page stays in the document.
 FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int pageIndex, double width, double height);
 void FPDF_ClosePage(FPDF_PAGE page);
 
-// A new image object without data, owned by the caller until FPDFPage_InsertObject.
+// A new image object without data, owned by the caller until FPDFPage_InsertObject;
+// null when memory runs out. Nothing releases an object that is never inserted, so
+// insert every object made: one without data draws nothing.
 FPDF_PAGEOBJECT FPDFPageObj_NewImageObj(FPDF_DOCUMENT document);
 
-// Copies the JPEG data read through fileAccess into the image object. True only for
-// 8-bit baseline, extended or progressive JPEG with 1, 3 or 4 components; otherwise
-// the object keeps no data. pages and pageCount are accepted for compatibility.
+// Copies the JPEG data read through fileAccess into the image object before it
+// returns; fileAccess is not used afterwards. True only for 8-bit baseline, extended
+// or progressive JPEG with 1, 3 or 4 components and a size above zero, read without
+// error; otherwise the object is left without data (earlier data are dropped too).
+// pages and pageCount are accepted for compatibility and not used.
 FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE* pages, int pageCount,
                                           FPDF_PAGEOBJECT imageObject,
                                           FPDF_FILEACCESS* fileAccess);
@@ -57,13 +63,16 @@ FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE* pages, int pageCount,
 void FPDFPageObj_Transform(FPDF_PAGEOBJECT pageObject, double a, double b, double c,
                            double d, double e, double f);
 
-// The page takes ownership of the object.
+// The page takes ownership of the object; an object already in a page is left there.
 void FPDFPage_InsertObject(FPDF_PAGE page, FPDF_PAGEOBJECT pageObject);
 
-// Rebuilds the page's content stream from its objects.
+// Rebuilds the page's content stream from its objects: each one with data is drawn
+// with its matrix as it is now. False only when memory runs out.
 FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page);
 
-// Writes the whole document as one PDF file; false at the first WriteBlock that fails.
+// Writes the whole document as one PDF file through WriteBlock, in file order and in
+// blocks of at most 64 KiB. Returns false at the first WriteBlock that answers 0,
+// after which it writes nothing more. flags are not used.
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t flags);
 
 #ifdef __cplusplus
