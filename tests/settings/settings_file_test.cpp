@@ -1,0 +1,288 @@
+// The settings file through the platform's own profile functions, in a temporary
+// folder, with a real (hidden) preview window from the program's template.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "resources/resource.h"
+#include "settings/settings_file.h"
+
+// In the namespace of Settings, where the test macros look for them.
+static bool operator==(const Settings& a, const Settings& b)
+{
+    return a.size == b.size && a.yoko == b.yoko && a.yohaku == b.yohaku && a.ue == b.ue &&
+           a.noZoom == b.noZoom && a.quality == b.quality;
+}
+
+static std::ostream& operator<<(std::ostream& out, const Settings& s)
+{
+    return out << "size " << s.size << " yoko " << s.yoko << " yohaku " << s.yohaku << " ue "
+               << s.ue << " noZoom " << s.noZoom << " quality " << s.quality;
+}
+
+namespace {
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The section's keys in file order, values without the blanks around them: Wine
+// drops the leading blank that Windows keeps, and the readers skip it anyway.
+Keys SectionKeys(const std::string& text, const std::string& section)
+{
+    Keys keys;
+    std::istringstream lines(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inside = line == "[" + section + "]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!inside || equals == std::string::npos)
+            continue;
+        std::string value = line.substr(equals + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(' ') + 1);
+        keys.emplace_back(line.substr(0, equals), value);
+    }
+    return keys;
+}
+
+std::vector<std::string> KeyNames(const Keys& keys)
+{
+    std::vector<std::string> names;
+    for (const auto& key : keys)
+        names.push_back(key.first);
+    return names;
+}
+
+const std::vector<std::string> TableOrder = {
+    "preview_x", "preview_y", "preview_width", "preview_height", "size",
+    "yoko",      "yohaku",    "ue",            "noZoom",         "quality"};
+
+struct Snapshot {
+    PreviewPlacement placement;
+    Settings settings;
+};
+
+class SettingsFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        static int counter = 0;
+        folder_ = std::wstring(temp) + L"qw_settings_" + std::to_wstring(GetCurrentProcessId()) +
+                  L"_" + std::to_wstring(++counter);
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+        file_ = folder_ + L"\\Quirewick.ini";
+        wcscpy_s(appState.settingsPath, file_.c_str());
+        appState.settings = Settings{};
+
+        preview_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PREVIEW),
+                                      nullptr, InertDialogProc, 0);
+        ASSERT_NE(preview_, nullptr);
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(preview_);
+        DeleteFileW(file_.c_str());
+        RemoveDirectoryW(folder_.c_str());
+        appState.settingsPath[0] = L'\0';
+        appState.settings = Settings{};
+    }
+
+    void WriteText(const std::string& text) const
+    {
+        std::ofstream out(file_.c_str(), std::ios::binary);
+        out << text;
+    }
+
+    std::string ReadText() const
+    {
+        std::ifstream in(file_.c_str(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void PlacePreview(int x, int y, int width, int height) const
+    {
+        SetWindowPos(preview_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    // What the next start would see.
+    Snapshot Reload() const
+    {
+        appState.settings = Settings{7, 7, 7, 7, 7, 7};
+        Snapshot snapshot;
+        snapshot.placement = LoadPreviewPlacement();
+        LoadSettings();
+        snapshot.settings = appState.settings;
+        return snapshot;
+    }
+
+    std::wstring folder_;
+    std::wstring file_;
+    HWND preview_ = nullptr;
+};
+
+void ExpectPlacement(const PreviewPlacement& placement, int x, int y, int width, int height)
+{
+    EXPECT_EQ(placement.preview_x, x);
+    EXPECT_EQ(placement.preview_y, y);
+    EXPECT_EQ(placement.preview_width, width);
+    EXPECT_EQ(placement.preview_height, height);
+}
+
+TEST_F(SettingsFileTest, WithoutAFileEverythingTakesItsDefault)
+{
+    const Snapshot loaded = Reload();
+    ExpectPlacement(loaded.placement, 10, 10, 320, 180);
+    EXPECT_EQ(loaded.settings, (Settings{0, 0, 0, 0, 0, 90}));
+    EXPECT_EQ(GetFileAttributesW(file_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SettingsFileTest, FirstSaveWritesTheTenKeysInOrder)
+{
+    const Snapshot defaults = Reload();
+    PlacePreview(defaults.placement.preview_x, defaults.placement.preview_y,
+                 defaults.placement.preview_width, defaults.placement.preview_height);
+    SaveSettings(preview_);
+
+    const std::string text = ReadText();
+    EXPECT_EQ(text.rfind("[SystemSetting]", 0), 0u) << text;
+    const Keys expected = {{"preview_x", "10"}, {"preview_y", "10"}, {"preview_width", "320"},
+                           {"preview_height", "180"}, {"size", "OFF"}, {"yoko", "OFF"},
+                           {"yohaku", "OFF"}, {"ue", "OFF"}, {"noZoom", "OFF"},
+                           {"quality", "90"}};
+    EXPECT_EQ(SectionKeys(text, "SystemSetting"), expected) << text;
+}
+
+struct FlagCase {
+    const char* text;
+    int value;
+};
+
+void PrintTo(const FlagCase& row, std::ostream* out)
+{
+    *out << '"' << row.text << '"';
+}
+
+class FlagTextTest : public SettingsFileTest, public testing::WithParamInterface<FlagCase> {};
+
+// Every flag key gets the same text, so a misspelt key shows as a wrong field.
+TEST_P(FlagTextTest, OnlyOnInAnyCaseReadsAsSet)
+{
+    const std::string text = GetParam().text;
+    WriteText("[SystemSetting]\r\nsize=" + text + "\r\nyoko=" + text + "\r\nyohaku=" + text +
+              "\r\nue=" + text + "\r\nnoZoom=" + text + "\r\n");
+    const int flag = GetParam().value;
+    EXPECT_EQ(Reload().settings, (Settings{flag, flag, flag, flag, flag, 90}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FlagTextTest,
+                         testing::Values(FlagCase{"on", 1}, FlagCase{"On", 1}, FlagCase{"ON", 1},
+                                         FlagCase{"1", 0}, FlagCase{"yes", 0},
+                                         FlagCase{"TRUE", 0}, FlagCase{"", 0},
+                                         FlagCase{"OFF", 0}));
+
+struct RoundTripCase {
+    const char* name;
+    int x, y, width, height;
+    Settings settings;
+    const char* xText; // preview_x as the file holds it
+};
+
+void PrintTo(const RoundTripCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class RoundTripTest : public SettingsFileTest, public testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTripTest, SavedValuesComeBackUnchanged)
+{
+    const RoundTripCase& row = GetParam();
+    PlacePreview(row.x, row.y, row.width, row.height);
+    appState.settings = row.settings;
+    SaveSettings(preview_);
+
+    const Snapshot loaded = Reload();
+    ExpectPlacement(loaded.placement, row.x, row.y, row.width, row.height);
+    EXPECT_EQ(loaded.settings, row.settings);
+    const Keys keys = SectionKeys(ReadText(), "SystemSetting");
+    EXPECT_EQ(KeyNames(keys), TableOrder);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front().second, row.xText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RoundTripTest,
+    testing::Values(
+        // Left of the primary screen, with a quality above 100.
+        RoundTripCase{"left_of_screen", -300, 25, 400, 250, {1, 0, 1, 0, 1, 150}, "-300"},
+        RoundTripCase{"negative_quality", -5, -40, 200, 120, {0, 1, 0, 1, 0, -5}, "-5"},
+        RoundTripCase{"all_flags_set", 1200, 700, 640, 480, {1, 1, 1, 1, 1, 90}, "1200"}));
+
+// Keys the file already holds stay where they are; only missing ones are appended,
+// in the table's order, and what is not ours is left alone.
+TEST_F(SettingsFileTest, KeysAlreadyInTheFileKeepTheirPlaces)
+{
+    WriteText("[Other]\r\npreview_x=999\r\n"
+              "[SystemSetting]\r\nquality= 70\r\nextra=keep\r\nue=ON\r\npreview_x= 3\r\n");
+    const Snapshot before = Reload();
+    EXPECT_EQ(before.settings, (Settings{0, 0, 0, 1, 0, 70}));
+    EXPECT_EQ(before.placement.preview_x, 3);
+
+    PlacePreview(40, 50, 300, 200);
+    appState.settings = Settings{0, 1, 0, 0, 0, 55};
+    SaveSettings(preview_);
+
+    const std::string text = ReadText();
+    const Keys expected = {{"quality", "55"},      {"extra", "keep"},          {"ue", "OFF"},
+                           {"preview_x", "40"},    {"preview_y", "50"},        {"preview_width", "300"},
+                           {"preview_height", "200"}, {"size", "OFF"},         {"yoko", "ON"},
+                           {"yohaku", "OFF"},      {"noZoom", "OFF"}};
+    EXPECT_EQ(SectionKeys(text, "SystemSetting"), expected) << text;
+    EXPECT_EQ(SectionKeys(text, "Other"), (Keys{{"preview_x", "999"}})) << text;
+    const Snapshot after = Reload();
+    ExpectPlacement(after.placement, 40, 50, 300, 200);
+    EXPECT_EQ(after.settings, (Settings{0, 1, 0, 0, 0, 55}));
+}
+
+// The settings file lies beside the executable and bears its base name.
+TEST(SettingsPathTest, IsTheExecutablePathWithTheIniExtension)
+{
+    wchar_t executable[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, executable, MAX_PATH), 4u);
+    std::wstring expected = executable;
+    ASSERT_EQ(expected.substr(expected.size() - 4), L".exe");
+    expected.replace(expected.size() - 4, 4, L".ini");
+
+    DeriveSettingsPath();
+    EXPECT_EQ(Narrow(appState.settingsPath), Narrow(expected));
+    appState.settingsPath[0] = L'\0';
+}
+
+} // namespace
