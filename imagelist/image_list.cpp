@@ -88,7 +88,8 @@ static void WalkEntry(const wchar_t* folder, const WIN32_FIND_DATAW& found, HWND
 }
 
 // onWalk holds the folders between the walk's start and this one; a link back into
-// any of them is not followed, so a loop can neither run on nor repeat entries.
+// any of them is not followed, so a loop can neither run on nor repeat entries. A
+// folder whose id cannot be read goes unrecorded: the path limit still ends a loop.
 static void WalkFolder(const wchar_t* folder, HWND listBox, std::vector<FolderId>& onWalk)
 {
     if (wcslen(folder) + 4 >= MAX_PATH)
