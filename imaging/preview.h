@@ -18,5 +18,9 @@ void RefreshPreview();
 // Hides the preview window when visible; otherwise shows it and refreshes.
 void TogglePreviewWindow();
 
+// Replaces the thumbnail box's edit procedure (the old one in appState.thumbnailPrevProc):
+// a left click toggles the preview window, the box keeps the desktop's cursor and no caret.
 LRESULT CALLBACK ThumbnailBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The preview window's dialog procedure: a size change refreshes the preview; the close
+// box and Escape hide the window and keep it.
 INT_PTR CALLBACK PreviewDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,609 @@
+// The thumbnail box and the preview window, on a main dialog made from the program's
+// own template and real windows on the virtual display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "imaging/preview.h"
+#include "resources/resource.h"
+#include "tests/imaging/test_images.h"
+
+namespace {
+
+// What the test's main dialog saw, in order.
+struct DialogLog {
+    int refreshes = 0;
+    int toggles = 0;
+    HWND captureAtToggle = nullptr;
+};
+DialogLog dialogLog;
+
+// Stands in for the program's main dialog: the set-up the preview relies on, and the
+// dispatch of the two private messages.
+void InitTestMainDialog(HWND dialog)
+{
+    appState.mainDialog = dialog;
+    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    appState.thumbnailPrevProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        thumbnail, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ThumbnailBoxProc)));
+    appState.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
+    appState.previewWindow = CreateDialogParamW(GetModuleHandleW(nullptr),
+                                                MAKEINTRESOURCEW(IDD_PREVIEW), dialog,
+                                                PreviewDialogProc, 0);
+    SetWindowPos(appState.previewWindow, nullptr, 10, 10, 320, 180, SWP_NOZORDER);
+}
+
+INT_PTR CALLBACK TestMainDialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        InitTestMainDialog(dialog);
+        return TRUE;
+    case MSG_REFRESH_PREVIEW:
+        ++dialogLog.refreshes;
+        RefreshPreview();
+        return TRUE;
+    case MSG_TOGGLE_PREVIEW:
+        ++dialogLog.toggles;
+        dialogLog.captureAtToggle = GetCapture();
+        TogglePreviewWindow();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+COLORREF PixelOf(HWND window, int x, int y)
+{
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+void Paint(HWND window, COLORREF colour)
+{
+    HDC dc = GetDC(window);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+}
+
+SIZE ClientSize(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    return {client.right, client.bottom};
+}
+
+COLORREF CentreOf(HWND window)
+{
+    const SIZE size = ClientSize(window);
+    return PixelOf(window, size.cx / 2, size.cy / 2);
+}
+
+const COLORREF imageColour = RGB(200, 30, 60);
+const COLORREF markerColour = RGB(20, 160, 40);
+
+class Preview : public testing::Test {
+protected:
+    TempFolder folder;
+    HWND thumbnail = nullptr;
+    HWND preview = nullptr;
+
+    void SetUp() override
+    {
+        appState = AppState();
+        dialogLog = DialogLog();
+        HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN),
+                                         nullptr, TestMainDialogProc, 0);
+        ASSERT_TRUE(dialog);
+        ShowWindow(dialog, SW_SHOW);
+        UpdateWindow(dialog);
+        PumpMessages();
+        thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+        preview = appState.previewWindow;
+        ASSERT_TRUE(preview);
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(appState.mainDialog);
+        PumpMessages();
+        appState = AppState();
+    }
+
+    // Shows the preview window without drawing and lets every pending paint run, so
+    // what a test draws afterwards stays on the screen.
+    void ShowPreviewQuietly()
+    {
+        ShowWindow(preview, SW_SHOWNOACTIVATE);
+        UpdateWindow(preview);
+        PumpMessages();
+    }
+
+    void SetList(const std::vector<std::wstring>& paths)
+    {
+        SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
+        appState.sourceList = paths;
+        for (const std::wstring& path : paths)
+            SendMessageW(appState.fileListBox, LB_ADDSTRING, 0, LPARAM(path.c_str()));
+        if (!paths.empty()) {
+            SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, 0);
+            SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 0, FALSE);
+        }
+    }
+
+    std::wstring SolidImage(int width, int height)
+    {
+        const std::wstring path = folder.File(L"solid.bmp");
+        WriteSolidBmp(path, width, height, imageColour);
+        return path;
+    }
+};
+
+
+// Client size, image size, and where the image lands.
+struct FitCase {
+    int clientWidth, clientHeight, imageWidth, imageHeight;
+    FittedRect expected;
+};
+
+const FitCase fitCases[] = {
+    {100, 100, 300, 200, {0, 16, 100, 66}},
+    // enlarged; x from the exact width 42.857..., not from the truncated 42
+    {100, 100, 3, 7, {28, 0, 42, 100}},
+    {320, 180, 720, 720, {70, 0, 180, 180}},
+};
+
+TEST(FitImageRect, ScalesToTheNearerEdgeAndCentres)
+{
+    for (const FitCase& row : fitCases) {
+        SCOPED_TRACE(testing::Message() << row.imageWidth << "x" << row.imageHeight);
+        const FittedRect fitted =
+            FitImageRect(row.clientWidth, row.clientHeight, row.imageWidth, row.imageHeight);
+        EXPECT_EQ(row.expected.x, fitted.x);
+        EXPECT_EQ(row.expected.y, fitted.y);
+        EXPECT_EQ(row.expected.width, fitted.width);
+        EXPECT_EQ(row.expected.height, fitted.height);
+    }
+}
+
+// Checks, from pixels read back through getPixel, that the rectangle holds the image's
+// colour up to its edges and everything around it the button face.
+template <typename GetPixelFn>
+void ExpectFittedPicture(GetPixelFn getPixel, SIZE client, const FittedRect& r)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const int midX = r.x + r.width / 2;
+    const int midY = r.y + r.height / 2;
+    EXPECT_EQ(imageColour, getPixel(midX, midY));
+    EXPECT_EQ(imageColour, getPixel(r.x, midY));
+    EXPECT_EQ(imageColour, getPixel(r.x + r.width - 1, midY));
+    EXPECT_EQ(imageColour, getPixel(midX, r.y));
+    EXPECT_EQ(imageColour, getPixel(midX, r.y + r.height - 1));
+    if (r.x > 0) {
+        EXPECT_EQ(face, getPixel(r.x - 1, midY));
+        EXPECT_EQ(face, getPixel(0, midY));
+    }
+    if (r.x + r.width < client.cx) {
+        EXPECT_EQ(face, getPixel(r.x + r.width, midY));
+        EXPECT_EQ(face, getPixel(client.cx - 1, midY));
+    }
+    if (r.y > 0) {
+        EXPECT_EQ(face, getPixel(midX, r.y - 1));
+        EXPECT_EQ(face, getPixel(midX, 0));
+    }
+    if (r.y + r.height < client.cy) {
+        EXPECT_EQ(face, getPixel(midX, r.y + r.height));
+        EXPECT_EQ(face, getPixel(midX, client.cy - 1));
+    }
+}
+
+TEST_F(Preview, DrawsTheImageFittedOnTheButtonFace)
+{
+    for (const FitCase& row : fitCases) {
+        SCOPED_TRACE(testing::Message() << row.imageWidth << "x" << row.imageHeight);
+        // A frameless popup, since a captioned window cannot be made 100 pixels wide.
+        HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE,
+                                      40, 300, row.clientWidth, row.clientHeight,
+                                      appState.mainDialog, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(window);
+        UpdateWindow(window);
+        PumpMessages();
+        ASSERT_EQ(row.clientWidth, ClientSize(window).cx);
+        ASSERT_EQ(row.clientHeight, ClientSize(window).cy);
+        Paint(window, markerColour);
+        DrawImageFitted(window, SolidImage(row.imageWidth, row.imageHeight).c_str());
+        ExpectFittedPicture([&](int x, int y) { return PixelOf(window, x, y); },
+                            ClientSize(window), row.expected);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(Preview, SelectionRefreshDrawsBothWindows)
+{
+    ShowPreviewQuietly();
+    SetList({SolidImage(30, 50)});
+    Paint(thumbnail, markerColour);
+    Paint(preview, markerColour);
+    SendMessageW(appState.mainDialog, MSG_REFRESH_PREVIEW, 0, 0);
+    for (HWND window : {thumbnail, preview}) {
+        const SIZE client = ClientSize(window);
+        ExpectFittedPicture([&](int x, int y) { return PixelOf(window, x, y); }, client,
+                            FitImageRect(client.cx, client.cy, 30, 50));
+    }
+}
+
+TEST_F(Preview, UndecodableFileLeavesTheButtonFace)
+{
+    ShowPreviewQuietly();
+    const std::wstring text = folder.File(L"notes.txt");
+    ASSERT_TRUE(WriteBytes(text, "text", 4));
+    SetList({text});
+    Paint(thumbnail, markerColour);
+    Paint(preview, markerColour);
+    RefreshPreview();
+    for (HWND window : {thumbnail, preview}) {
+        const SIZE client = ClientSize(window);
+        EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(window, client.cx / 2, client.cy / 2));
+        EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(window, 1, 1));
+    }
+}
+
+TEST_F(Preview, EmptyListDrawsNothing)
+{
+    ShowPreviewQuietly();
+    SetList({});
+    Paint(thumbnail, markerColour);
+    Paint(preview, markerColour);
+    RefreshPreview();
+    EXPECT_EQ(markerColour, CentreOf(thumbnail));
+    EXPECT_EQ(markerColour, CentreOf(preview));
+}
+
+TEST_F(Preview, SizeChangeOfThePreviewRedrawsBothWindows)
+{
+    ShowPreviewQuietly();
+    SetList({SolidImage(30, 50)});
+    Paint(thumbnail, markerColour);
+    dialogLog.refreshes = 0;
+    SetWindowPos(preview, nullptr, 0, 0, 260, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_GE(dialogLog.refreshes, 1);
+    EXPECT_EQ(imageColour, CentreOf(thumbnail));
+    EXPECT_EQ(imageColour, CentreOf(preview));
+}
+
+// A hidden window has no pixels to read back (its DC draws nowhere, under Wine as on
+// Windows), so for one chosen window the program's GetDC hands out a memory bitmap
+// instead: whatever would have been drawn into the window lands there.
+void* PatchUser32Import(const char* procName, void* replacement)
+{
+    BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         module->Name; ++module) {
+        if (_stricmp(reinterpret_cast<char*>(base + module->Name), "user32.dll") != 0)
+            continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            const auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (strcmp(reinterpret_cast<const char*>(byName->Name), procName) != 0)
+                continue;
+            DWORD protection;
+            VirtualProtect(&slots->u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
+            void* previous = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof(void*), protection, &protection);
+            return previous;
+        }
+    }
+    return nullptr;
+}
+
+using GetDcFn = HDC(WINAPI*)(HWND);
+using ReleaseDcFn = int(WINAPI*)(HWND, HDC);
+
+struct Canvas {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previousBitmap = nullptr;
+    int dcRequests = 0;
+    GetDcFn realGetDc = nullptr;
+    ReleaseDcFn realReleaseDc = nullptr;
+};
+Canvas canvas;
+
+HDC WINAPI CanvasGetDc(HWND window)
+{
+    if (window != canvas.window)
+        return canvas.realGetDc(window);
+    ++canvas.dcRequests;
+    return canvas.dc;
+}
+
+int WINAPI CanvasReleaseDc(HWND window, HDC dc)
+{
+    return dc == canvas.dc ? 1 : canvas.realReleaseDc(window, dc);
+}
+
+// While it lives, drawing into window goes to a memory bitmap of its client size.
+struct CanvasFor {
+    explicit CanvasFor(HWND window)
+    {
+        const SIZE size = ClientSize(window);
+        canvas = Canvas();
+        canvas.window = window;
+        canvas.dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = size.cx;
+        info.bmiHeader.biHeight = -size.cy;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        canvas.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        canvas.previousBitmap = SelectObject(canvas.dc, canvas.bitmap);
+        RECT all = {0, 0, size.cx, size.cy};
+        HBRUSH marker = CreateSolidBrush(markerColour);
+        FillRect(canvas.dc, &all, marker);
+        DeleteObject(marker);
+        canvas.realGetDc = reinterpret_cast<GetDcFn>(
+            PatchUser32Import("GetDC", reinterpret_cast<void*>(CanvasGetDc)));
+        canvas.realReleaseDc = reinterpret_cast<ReleaseDcFn>(
+            PatchUser32Import("ReleaseDC", reinterpret_cast<void*>(CanvasReleaseDc)));
+    }
+    ~CanvasFor()
+    {
+        PatchUser32Import("GetDC", reinterpret_cast<void*>(canvas.realGetDc));
+        PatchUser32Import("ReleaseDC", reinterpret_cast<void*>(canvas.realReleaseDc));
+        SelectObject(canvas.dc, canvas.previousBitmap);
+        DeleteObject(canvas.bitmap);
+        DeleteDC(canvas.dc);
+        canvas = Canvas();
+    }
+    bool Hooked() const { return canvas.realGetDc && canvas.realReleaseDc; }
+    COLORREF Pixel(int x, int y) const { return GetPixel(canvas.dc, x, y); }
+};
+
+TEST_F(Preview, HiddenPreviewWindowIsDrawnIntoAllTheSame)
+{
+    SetList({SolidImage(30, 50)});
+    ASSERT_FALSE(IsWindowVisible(preview));
+    Paint(thumbnail, markerColour);
+    CanvasFor hidden(preview);
+    ASSERT_TRUE(hidden.Hooked());
+    RefreshPreview();
+    EXPECT_EQ(1, canvas.dcRequests);
+    const SIZE client = ClientSize(preview);
+    ExpectFittedPicture([&](int x, int y) { return hidden.Pixel(x, y); }, client,
+                        FitImageRect(client.cx, client.cy, 30, 50));
+    EXPECT_EQ(imageColour, CentreOf(thumbnail));
+}
+
+TEST_F(Preview, ToggleShowsAndDrawsThenHidesAndDrawsNothing)
+{
+    SetList({SolidImage(30, 50)});
+    ASSERT_FALSE(IsWindowVisible(preview));
+    Paint(thumbnail, markerColour);
+    TogglePreviewWindow();
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(imageColour, CentreOf(thumbnail));
+    EXPECT_EQ(imageColour, CentreOf(preview));
+
+    PumpMessages();
+    Paint(thumbnail, markerColour);
+    CanvasFor hidden(preview);
+    ASSERT_TRUE(hidden.Hooked());
+    TogglePreviewWindow();
+    EXPECT_FALSE(IsWindowVisible(preview));
+    EXPECT_EQ(0, canvas.dcRequests);
+    EXPECT_EQ(markerColour, CentreOf(thumbnail));
+}
+
+// Runs the loop of some modal window of the program until done() or the input has
+// long been handled.
+template <typename DoneFn>
+void PumpUntil(DoneFn done)
+{
+    for (int round = 0; round < 200 && !done(); ++round) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
+}
+
+void PressEscape(HWND window)
+{
+    SetForegroundWindow(window);
+    PumpMessages();
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    PumpUntil([&] { return !IsWindowVisible(window); });
+}
+
+struct HideCase {
+    const char* name;
+    void (*hide)(HWND preview);
+};
+
+const HideCase hideCases[] = {
+    {"WM_CLOSE", [](HWND preview) { SendMessageW(preview, WM_CLOSE, 0, 0); }},
+    {"Close on the window menu",
+     [](HWND preview) { SendMessageW(preview, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    {"Escape key-down", PressEscape},
+};
+
+TEST_F(Preview, ClosingHidesThePreviewWindowAndKeepsIt)
+{
+    for (const HideCase& row : hideCases) {
+        SCOPED_TRACE(row.name);
+        TogglePreviewWindow();
+        PumpMessages();
+        ASSERT_TRUE(IsWindowVisible(preview));
+        RECT before;
+        GetWindowRect(preview, &before);
+        row.hide(preview);
+        PumpMessages();
+        EXPECT_TRUE(IsWindow(preview));
+        EXPECT_EQ(preview, appState.previewWindow);
+        EXPECT_FALSE(IsWindowVisible(preview));
+        RECT after;
+        GetWindowRect(preview, &after);
+        EXPECT_TRUE(EqualRect(&before, &after));
+        // and it comes back with the next toggle
+        TogglePreviewWindow();
+        PumpMessages();
+        EXPECT_TRUE(IsWindowVisible(preview));
+        GetWindowRect(preview, &after);
+        EXPECT_TRUE(EqualRect(&before, &after));
+        ShowWindow(preview, SW_HIDE);
+    }
+}
+
+// A left click at the window's centre moved right by offset pixels.
+void ClickAt(HWND window, int offset)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT mouse[3] = {};
+    for (INPUT& input : mouse)
+        input.type = INPUT_MOUSE;
+    mouse[0].mi.dx = ((frame.left + frame.right) / 2 + offset) * 65535 / (width - 1);
+    mouse[0].mi.dy = ((frame.top + frame.bottom) / 2) * 65535 / (height - 1);
+    mouse[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    mouse[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    mouse[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, mouse, sizeof(INPUT));
+}
+
+TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndReachesTheEditControl)
+{
+    SetList({SolidImage(30, 50)});
+    Paint(thumbnail, markerColour);
+    ClickAt(thumbnail, -10);
+    PumpUntil([] { return GetFocus() == GetDlgItem(appState.mainDialog, IDC_THUMBNAIL); });
+    EXPECT_EQ(1, dialogLog.toggles);
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(imageColour, CentreOf(thumbnail));
+    // The toggle ran before the edit control saw the click, which then took the focus.
+    EXPECT_EQ(nullptr, dialogLog.captureAtToggle);
+    EXPECT_EQ(thumbnail, GetFocus());
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetCurrentThreadId(), &gui);
+    EXPECT_NE(thumbnail, gui.hwndCaret);
+
+    // Far enough from the first click not to make a double click, which the box ignores.
+    ClickAt(thumbnail, 10);
+    PumpUntil([] { return dialogLog.toggles == 2 && GetCapture() == nullptr; });
+    EXPECT_EQ(2, dialogLog.toggles);
+    EXPECT_FALSE(IsWindowVisible(preview));
+}
+
+TEST_F(Preview, ClickWithAnEmptyListTogglesAndDrawsNothing)
+{
+    Paint(thumbnail, markerColour);
+    SendMessageW(thumbnail, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(thumbnail, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(1, dialogLog.toggles);
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(markerColour, CentreOf(thumbnail));
+}
+
+TEST_F(Preview, ThumbnailBoxKeepsTheDesktopCursorAndShowsNoCaret)
+{
+    const HCURSOR desktopCursor =
+        reinterpret_cast<HCURSOR>(GetClassLongPtrW(GetDesktopWindow(), GCLP_HCURSOR));
+    ASSERT_NE(LoadCursorW(nullptr, IDC_IBEAM), desktopCursor);
+    SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+    EXPECT_EQ(1, SendMessageW(thumbnail, WM_SETCURSOR, WPARAM(thumbnail),
+                              MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(desktopCursor, GetCursor());
+
+    SetFocus(thumbnail);
+    EXPECT_EQ(thumbnail, GetFocus());
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetCurrentThreadId(), &gui);
+    EXPECT_NE(thumbnail, gui.hwndCaret);
+}
+
+// Reads a UTF-16 string or an ordinal (0xFFFF, id) from a dialog template.
+std::wstring ReadTemplateString(const WORD*& cursor)
+{
+    if (*cursor == 0xFFFF) {
+        cursor += 2;
+        return L"#";
+    }
+    std::wstring text(reinterpret_cast<const wchar_t*>(cursor));
+    cursor += text.size() + 1;
+    return text;
+}
+
+TEST(PreviewTemplate, IsAHiddenResizableToolWindowWithoutControls)
+{
+    HRSRC found = FindResourceExW(nullptr, RT_DIALOG, MAKEINTRESOURCEW(IDD_PREVIEW),
+                                  MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+    ASSERT_TRUE(found);
+    const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_TRUE(data);
+    // DLGTEMPLATEEX: version, signature, help id, extended style, style, item count, box.
+    WORD version, signature, items;
+    DWORD exStyle, style;
+    short box[4];
+    memcpy(&version, data, 2);
+    memcpy(&signature, data + 2, 2);
+    memcpy(&exStyle, data + 8, 4);
+    memcpy(&style, data + 12, 4);
+    memcpy(&items, data + 16, 2);
+    memcpy(box, data + 18, 8);
+    EXPECT_EQ(1, version);
+    EXPECT_EQ(0xFFFF, signature);
+    EXPECT_EQ(0x80CC0048u, style);
+    EXPECT_EQ(DWORD(WS_EX_TOOLWINDOW), exStyle);
+    EXPECT_EQ(0, items);
+    EXPECT_EQ(0, box[0]);
+    EXPECT_EQ(0, box[1]);
+    EXPECT_EQ(309, box[2]);
+    EXPECT_EQ(176, box[3]);
+    const WORD* cursor = reinterpret_cast<const WORD*>(data + 26);
+    EXPECT_EQ(L"", ReadTemplateString(cursor)); // no menu
+    EXPECT_EQ(L"", ReadTemplateString(cursor)); // no class
+    EXPECT_EQ(L"Preview", ReadTemplateString(cursor));
+    // DS_SETFONT: point size, weight, italic and character set bytes, face.
+    EXPECT_EQ(8, cursor[0]);
+    EXPECT_EQ(400, cursor[1]);
+    const BYTE* flags = reinterpret_cast<const BYTE*>(cursor + 2);
+    EXPECT_EQ(0, flags[0]);
+    EXPECT_EQ(1, flags[1]);
+    cursor += 3;
+    EXPECT_EQ(L"MS Shell Dlg", ReadTemplateString(cursor));
+}
+
+} // namespace
