@@ -1,0 +1,166 @@
+"""Checks the PDFs that assemble_test wrote, with independent readers: qpdf for the
+structure, poppler for pages, images and rendering, cmp-style byte comparison for
+embedded JPEG files. Usage: check_assembly.py OUTPUT_FOLDER FIXTURE_FOLDER"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+out_dir, fixtures = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL:", message)
+
+
+def run(*command):
+    result = subprocess.run(command, capture_output=True, text=True)
+    return result.returncode, result.stdout, result.stderr
+
+
+def pdf(name):
+    return os.path.join(out_dir, name)
+
+
+def check_structure(name):
+    code, stdout, stderr = run("qpdf", "--check", pdf(name))
+    if code != 0 or "No syntax or stream encoding errors" not in stdout or stderr.strip():
+        fail(f"{name}: qpdf --check: {code} {stdout} {stderr}")
+
+
+def page_sizes(name):
+    # poppler cannot describe a document without pages, so qpdf counts them.
+    code, stdout, stderr = run("qpdf", "--show-npages", pdf(name))
+    if code != 0 or stderr.strip():
+        fail(f"{name}: qpdf --show-npages: {stderr}")
+        return []
+    pages = int(stdout)
+    if pages == 0:
+        return []
+    code, stdout, stderr = run("pdfinfo", "-f", "1", "-l", str(pages), pdf(name))
+    if code != 0 or stderr.strip():
+        fail(f"{name}: pdfinfo: {stderr}")
+        return []
+    sizes = [tuple(float(v) for v in m) for m in
+             re.findall(r"^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts", stdout, re.M)]
+    if len(sizes) != pages:
+        fail(f"{name}: {pages} pages but {len(sizes)} sizes")
+    return sizes
+
+
+def expect_pages(name, expected):
+    check_structure(name)
+    sizes = page_sizes(name)
+    if sizes != [tuple(float(v) for v in size) for size in expected]:
+        fail(f"{name}: page sizes {sizes}, expected {expected}")
+
+
+def extracted_images(name, folder):
+    code, _, stderr = run("pdfimages", "-all", pdf(name), os.path.join(folder, "img"))
+    if code != 0 or stderr.strip():
+        fail(f"{name}: pdfimages -all: {stderr}")
+    return sorted(os.path.join(folder, f) for f in os.listdir(folder))
+
+
+def image_list(name):
+    code, stdout, stderr = run("pdfimages", "-list", pdf(name))
+    if code != 0 or stderr.strip():
+        fail(f"{name}: pdfimages -list: {stderr}")
+        return []
+    rows = [line.split() for line in stdout.splitlines()[2:] if line.strip()]
+    return [(int(r[0]), int(r[3]), int(r[4]), r[5], r[8]) for r in rows]  # page w h color enc
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as first, open(b, "rb") as second:
+        return first.read() == second.read()
+
+
+def render(name, page):
+    """The page at 72 dpi, one pixel per point: (width, height, rgb bytes)."""
+    with tempfile.TemporaryDirectory() as folder:
+        base = os.path.join(folder, "page")
+        code, _, stderr = run("pdftoppm", "-r", "72", "-f", str(page), "-l", str(page),
+                              "-singlefile", pdf(name), base)
+        if code != 0 or stderr.strip():
+            fail(f"{name}: pdftoppm: {stderr}")
+            return 0, 0, b""
+        with open(base + ".ppm", "rb") as ppm:
+            data = ppm.read()
+    fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    width, height = int(fields.group(1)), int(fields.group(2))
+    return width, height, data[fields.end():]
+
+
+def colour_box(name, page, is_colour):
+    """Bounding box (left, top, width, height) of the pixels is_colour accepts."""
+    width, height, pixels = render(name, page)
+    xs, ys = [], []
+    for y in range(height):
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        for x in range(width):
+            if is_colour(row[3 * x], row[3 * x + 1], row[3 * x + 2]):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def red(r, g, b):
+    return r > 180 and g < 90 and b < 90
+
+
+def blue(r, g, b):
+    return b > 180 and r < 90 and g < 90
+
+
+# PNG, text file, JPEG: two pages, the PNG's first.
+expect_pages("mixed.pdf", [(200, 100), (30, 40)])
+
+# .JPG and .Jpeg embedded byte for byte; .jpe, .jfif, no extension and .png re-encoded.
+expect_pages("extensions.pdf", [(30, 40)] * 5 + [(200, 100)])
+with tempfile.TemporaryDirectory() as folder:
+    images = extracted_images("extensions.pdf", folder)
+    source = os.path.join(fixtures, "blue.jpg")
+    if len(images) != 6:
+        fail(f"extensions.pdf: {len(images)} images")
+    else:
+        for index, embedded in enumerate([True, True, False, False, False]):
+            if same_bytes(images[index], source) != embedded:
+                fail(f"extensions.pdf: image {index} byte-identical is not {embedded}")
+        if any(row[4] != "jpeg" for row in image_list("extensions.pdf")):
+            fail("extensions.pdf: an image is not jpeg-encoded")
+
+# A .jpg holding PNG bytes and an arithmetic-coded JPEG still show their pictures.
+expect_pages("reencoded.pdf", [(200, 100), (30, 40)])
+if colour_box("reencoded.pdf", 1, red) != (0, 0, 200, 100):
+    fail(f"reencoded.pdf: page 1 red box {colour_box('reencoded.pdf', 1, red)}")
+if colour_box("reencoded.pdf", 2, blue) != (0, 0, 30, 40):
+    fail(f"reencoded.pdf: page 2 blue box {colour_box('reencoded.pdf', 2, blue)}")
+
+expect_pages("empty.pdf", [])
+expect_pages("two_png.pdf", [(200, 100), (200, 100)])
+expect_pages("jpeg_only.pdf", [(30, 40), (30, 40)])
+
+# The 200 x 100 red image: page size, then its rectangle in PDF points (x, y from
+# the lower left, width, height).
+layouts = {
+    "layout_portrait.pdf": ((595, 842), (0, 272, 595, 298)),
+    "layout_landscape.pdf": ((842, 595), (0, 87, 842, 421)),
+    "layout_margin_top.pdf": ((595, 842), (36, 544, 523, 262)),
+    "layout_no_enlarge.pdf": ((595, 842), (197, 371, 200, 100)),
+    "layout_image_size.pdf": ((200, 100), (0, 0, 200, 100)),
+}
+for name, (page, (x, y, w, h)) in layouts.items():
+    expect_pages(name, [page])
+    box = colour_box(name, 1, red)
+    expected = (x, page[1] - y - h, w, h)  # rendered rows run top-down
+    if box is None or any(abs(a - b) > 1 for a, b in zip(box, expected)):
+        fail(f"{name}: red box {box}, expected {expected}")
+
+print(f"{'FAILED' if failures else 'passed'}: {len(failures)} problems")
+sys.exit(1 if failures else 0)
