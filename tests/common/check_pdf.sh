@@ -1,7 +1,9 @@
 #!/bin/bash
 # check_pdf.sh FILE.pdf [CHECK ...]
 # Judges one PDF with independent readers. Always: `qpdf --check` passes. Checks:
-#   --pages N                 pdfinfo counts N pages
+#   --pages N                 pdfinfo counts N pages; for N = 0 qpdf counts them, as
+#                             poppler refuses every file without pages ("Invalid page
+#                             count 0"), and then no other poppler check may follow
 #   --page-size P W H         page P (from 1) measures W x H points
 #   --images N                pdfimages -list lists N images in the whole file
 #   --image I W H COLOUR      image I (from 0, as pdfimages numbers them) is W x H
@@ -59,6 +61,11 @@ need_render() {
 }
 
 check_pages() {
+    if [ "$1" = 0 ]; then
+        run npages qpdf --show-npages "$pdf" || return
+        [ "$(cat "$work/npages.out")" = 0 ] || fail "qpdf: $(cat "$work/npages.out") pages, expected 0"
+        return
+    fi
     need_pdfinfo || return
     local pages
     pages=$(awk '/^Pages:/ { print $2 }' "$work/pdfinfo.out")

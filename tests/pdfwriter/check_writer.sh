@@ -1,7 +1,7 @@
 #!/bin/bash
 # check_writer.sh OUTPUT_FOLDER: judges every NAME.pdf that pdf_writer_test left
 # there by the checks in NAME.args (one argument a line), with the shared checker.
-# The test writes its output afresh each run, so a missing PDF is a failure.
+# Fails when any check fails or when there is nothing to check.
 set -u
 out=$1
 checker=$(cd "$(dirname "$0")/../common" && pwd)/check_pdf.sh

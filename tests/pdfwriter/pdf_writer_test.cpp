@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -233,5 +235,326 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WriterLayoutTest, testing::ValuesIn(kLayouts),
                          [](const testing::TestParamInfo<LayoutCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Position of the byte after the first frame header, or 0.
+size_t FrameHeaderEnd(const Bytes& jpeg)
+{
+    for (size_t index = 2; index + 3 < jpeg.size(); ++index) {
+        if (jpeg[index] == 0xFF && (jpeg[index + 1] == 0xC0 || jpeg[index + 1] == 0xC2))
+            return index + 2 + ((jpeg[index + 2] << 8) | jpeg[index + 3]);
+    }
+    return 0;
+}
+
+// The position of the first frame header's marker in a fixture.
+size_t FrameHeaderAt(const Bytes& jpeg)
+{
+    for (size_t index = 2; index + 1 < jpeg.size(); ++index) {
+        if (jpeg[index] == 0xFF && jpeg[index + 1] == 0xC0)
+            return index;
+    }
+    return 0;
+}
+
+Bytes Patched(Bytes jpeg, size_t offsetFromFrame, std::initializer_list<unsigned char> bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), jpeg.begin() + FrameHeaderAt(jpeg) + offsetFromFrame);
+    return jpeg;
+}
+
+Bytes Text(const char* text)
+{
+    return Bytes(text, text + std::strlen(text));
+}
+
+// The baseline fixture with comment segments before its scan, big enough that it
+// can only be read, and written, in several blocks.
+Bytes BigJpeg()
+{
+    Bytes jpeg = ReadFixture("rgb_baseline.jpg");
+    size_t scan = 2;
+    while (scan + 1 < jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
+        ++scan;
+    Bytes comments;
+    for (int segment = 0; segment < 4; ++segment) {
+        const unsigned length = 60000;
+        comments.insert(comments.end(), {0xFF, 0xFE, (unsigned char)(length >> 8),
+                                         (unsigned char)(length & 0xFF)});
+        comments.insert(comments.end(), length - 2, (unsigned char)('a' + segment));
+    }
+    jpeg.insert(jpeg.begin() + scan, comments.begin(), comments.end());
+    return jpeg;
+}
+
+struct BadJpeg {
+    const char* name;
+    Bytes bytes;
+    int failFromCall;   // the reader's first failing call, -1 for none
+};
+
+std::vector<BadJpeg> BadJpegs()
+{
+    const Bytes baseline = ReadFixture("rgb_baseline.jpg");
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                       0, 0, 0, 24, 0, 0, 0, 16, 8, 2, 0, 0, 0, 0x9A, 0x5B, 0x1D, 0xA4};
+    const Bytes sosFirst = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+    Bytes frameCut(baseline.begin(), baseline.begin() + FrameHeaderAt(baseline) + 9);
+    Bytes dhp = baseline;   // a hierarchical image starts with DHP instead of a frame
+    dhp[FrameHeaderAt(dhp) + 1] = 0xDE;
+    return {
+        {"empty", {}, -1},
+        {"text", Text("Quirewick is not a JPEG file, only text."), -1},
+        {"png", png, -1},
+        {"soi_only", {0xFF, 0xD8}, -1},
+        {"soi_then_garbage", {0xFF, 0xD8, 0x12, 0x34, 0x56}, -1},
+        {"truncated_frame_header", frameCut, -1},
+        {"segment_length_below_two", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xC0}, -1},
+        {"scan_before_frame", sosFirst, -1},
+        {"twelve_bit", Patched(baseline, 4, {12}), -1},
+        {"zero_width", Patched(baseline, 7, {0, 0}), -1},
+        {"zero_height", Patched(baseline, 5, {0, 0}), -1},
+        {"two_components", Patched(baseline, 9, {2}), -1},
+        {"frame_length_wrong", Patched(baseline, 3, {11 + 3 * 3}), -1},
+        {"lossless", Patched(baseline, 1, {0xC3}), -1},
+        {"hierarchical", Patched(baseline, 1, {0xC5}), -1},
+        {"dhp", dhp, -1},
+        {"arithmetic", ReadFixture("arithmetic.jpg"), -1},
+        {"read_fails", baseline, 0},
+        {"read_fails_after_header", BigJpeg(), 1},
+    };
+}
+
+// Refused data leave the object without data, even data it had: its page then draws
+// nothing and names no image, and the file stays valid.
+TEST(WriterBadJpegTest, RefusedDataLeaveTheObjectEmpty)
+{
+    const std::vector<BadJpeg> cases = BadJpegs();
+    ASSERT_FALSE(cases[16].bytes.empty());   // the arithmetic-coded fixture is there
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    MemoryFile good{ReadFixture("grey.jpg")};
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const BadJpeg& bad = cases[index];
+        FPDF_PAGE page = FPDFPage_New(document, int(index), 200, 100);
+        FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
+        FPDF_FILEACCESS goodAccess = AccessTo(good);
+        ASSERT_TRUE(FPDFImageObj_LoadJpegFileInline(&page, 1, object, &goodAccess));
+        MemoryFile file{bad.bytes, bad.failFromCall};
+        FPDF_FILEACCESS access = AccessTo(file);
+        EXPECT_FALSE(FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access)) << bad.name;
+        EXPECT_FALSE(file.outOfBounds) << bad.name;
+        FPDFPageObj_Transform(object, 200, 0, 0, 100, 0, 0);
+        FPDFPage_InsertObject(page, object);
+        EXPECT_TRUE(FPDFPage_GenerateContent(page));
+        FPDF_ClosePage(page);
+    }
+    const std::string pdf = Save(document);
+    EXPECT_EQ(pdf.find("/XObject"), std::string::npos);
+    EXPECT_EQ(pdf.find(" Do "), std::string::npos);
+    SaveForReaders(document, "bad_jpeg",
+                   {"--pages", std::to_string(cases.size()), "--images", "0", "--pdfjs",
+                    "--pixel", "1", "100", "50", "FFFFFF", "0"});
+}
+
+// Every prefix of every fixture, as a file of its own: the loader asks only for
+// bytes inside the file, and refuses whatever ends before the frame header does.
+TEST(WriterJpegReadTest, NeverReadsPastTheEnd)
+{
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    for (const Fixture& fixture : kFixtures) {
+        const Bytes jpeg = ReadFixture(fixture.file);
+        const size_t frameEnd = FrameHeaderEnd(jpeg);
+        ASSERT_GT(frameEnd, 0u) << fixture.file;
+        for (size_t length = 0; length <= jpeg.size(); ++length) {
+            FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
+            MemoryFile file{Bytes(jpeg.begin(), jpeg.begin() + length)};
+            FPDF_FILEACCESS access = AccessTo(file);
+            const bool loaded = FPDFImageObj_LoadJpegFileInline(nullptr, 0, object, &access);
+            EXPECT_FALSE(file.outOfBounds) << fixture.file << " cut at " << length;
+            if (length < frameEnd) {
+                EXPECT_FALSE(loaded) << fixture.file << " cut at " << length;
+            }
+            if (length == jpeg.size()) {
+                EXPECT_TRUE(loaded) << fixture.file;
+            }
+            // The document releases objects only once they are in a page.
+            FPDF_PAGE page = FPDFPage_New(document, 0, 10, 10);
+            FPDFPage_InsertObject(page, object);
+            FPDF_ClosePage(page);
+        }
+    }
+    FPDF_CloseDocument(document);
+}
+
+// A file larger than a block: read in several blocks, none beyond the end, and
+// embedded whole.
+TEST(WriterJpegReadTest, ReadsLargeFilesInBlocks)
+{
+    const Bytes jpeg = BigJpeg();
+    {
+        std::ofstream big("big.jpg", std::ios::binary);
+        big.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    }
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    FPDF_PAGE page = FPDFPage_New(document, 0, 240, 160);
+    MemoryFile file{jpeg};
+    const double matrix[6] = {240, 0, 0, 160, 0, 0};
+    EXPECT_TRUE(AddImage(page, document, file, matrix));
+    EXPECT_FALSE(file.outOfBounds);
+    EXPECT_GE(file.calls, 4);
+    EXPECT_LE(file.largestRequest, 64u * 1024);
+    FPDFPage_GenerateContent(page);
+    FPDF_ClosePage(page);
+    SaveForReaders(document, "big",
+                   {"--pages", "1", "--images", "1", "--image", "0", "24", "16", "rgb",
+                    "--extract", "0", "big.jpg", "--pdfjs",
+                    "--pixel", "1", "120", "40", "C02020", "16",
+                    "--pixel", "1", "120", "120", "2040C0", "16"});
+}
+
+// A document holding the big image: every save writes in blocks of at most 64 KiB,
+// and a failing WriteBlock ends the save at once, whichever call it is.
+TEST(WriterSaveTest, StopsAtTheFirstFailedWrite)
+{
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    FPDF_PAGE page = FPDFPage_New(document, 0, 240, 160);
+    MemoryFile file{BigJpeg()};
+    const double matrix[6] = {240, 0, 0, 160, 0, 0};
+    ASSERT_TRUE(AddImage(page, document, file, matrix));
+    FPDFPage_GenerateContent(page);
+    FPDF_ClosePage(page);
+
+    MemorySink whole;
+    ASSERT_TRUE(FPDF_SaveAsCopy(document, &whole.fileWrite, 0));
+    const size_t calls = whole.blockSizes.size();
+    EXPECT_GE(calls, 4u);
+    EXPECT_LE(calls, whole.bytes.size() / (64 * 1024) + 1);   // not byte by byte
+    for (uint32_t size : whole.blockSizes)
+        EXPECT_LE(size, 64u * 1024);
+
+    for (size_t failing = 0; failing < calls; ++failing) {
+        MemorySink sink;
+        sink.failAtCall = int(failing);
+        EXPECT_FALSE(FPDF_SaveAsCopy(document, &sink.fileWrite, 0)) << "failing call " << failing;
+        EXPECT_FALSE(sink.calledAfterFailure) << "failing call " << failing;
+    }
+    // A failed save leaves the document as it was.
+    EXPECT_EQ(Save(document), whole.bytes);
+    FPDF_CloseDocument(document);
+}
+
+TEST(WriterSaveTest, DocumentWithoutPagesIsValid)
+{
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    ASSERT_NE(document, nullptr);
+    SaveForReaders(document, "no_pages", {"--pages", "0", "--pdfjs"});
+}
+
+// Page indices out of range insert at the nearest end.
+TEST(WriterPageTest, IndexIsClampedIntoThePageRange)
+{
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    const struct { int index; double width; } insertions[] = {
+        {0, 100}, {-5, 200}, {99, 300}, {1, 400}, {INT32_MIN, 500}, {INT32_MAX, 600}, {6, 700},
+    };
+    for (const auto& insertion : insertions) {
+        FPDF_PAGE page = FPDFPage_New(document, insertion.index, insertion.width, 50);
+        ASSERT_NE(page, nullptr);
+        FPDF_ClosePage(page);
+    }
+    // Pages not closed are the document's as well.
+    FPDFPage_New(document, 7, 800, 50);
+    const int order[] = {500, 200, 400, 100, 300, 600, 700, 800};
+    std::vector<std::string> checks = {"--pages", std::to_string(std::size(order)), "--pdfjs"};
+    for (size_t index = 0; index < std::size(order); ++index)
+        Add(checks, {"--page-size", std::to_string(index + 1), std::to_string(order[index]), "50"});
+    SaveForReaders(document, "page_order", checks);
+}
+
+// Two documents built interleaved keep to their own pages and images.
+TEST(WriterDocumentTest, DocumentsAreIndependent)
+{
+    FPDF_DOCUMENT first = FPDF_CreateNewDocument();
+    FPDF_DOCUMENT second = FPDF_CreateNewDocument();
+    ASSERT_NE(first, second);
+    const double matrix[6] = {24, 0, 0, 16, 0, 0};
+    const char* files[] = {"grey.jpg", "rgb_baseline.jpg", "cmyk_adobe.jpg"};
+    for (int index = 0; index < 3; ++index) {
+        FPDF_DOCUMENT document = index == 1 ? second : first;
+        FPDF_PAGE page = FPDFPage_New(document, 9, 24, 16);
+        MemoryFile file{ReadFixture(files[index])};
+        EXPECT_TRUE(AddImage(page, document, file, matrix));
+        FPDFPage_GenerateContent(page);
+        FPDF_ClosePage(page);
+    }
+    SaveForReaders(second, "second_document",
+                   {"--pages", "1", "--images", "1", "--image", "0", "24", "16", "rgb",
+                    "--extract", "0", "fixtures/rgb_baseline.jpg"});
+    SaveForReaders(first, "first_document",
+                   {"--pages", "2", "--images", "2", "--image", "0", "24", "16", "gray",
+                    "--image", "1", "24", "16", "cmyk", "--extract", "0", "fixtures/grey.jpg",
+                    "--extract", "1", "fixtures/cmyk_adobe.jpg", "--pdfjs"});
+}
+
+// Transforms compose: scaling first, then moving, puts the image at the offset;
+// two images on one page are both drawn and both named.
+TEST(WriterContentTest, TransformsComposeAndEveryImageIsDrawn)
+{
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    FPDF_PAGE page = FPDFPage_New(document, 0, 300, 200);
+    MemoryFile rgb{ReadFixture("rgb_progressive.jpg")};
+    FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
+    FPDF_FILEACCESS access = AccessTo(rgb);
+    ASSERT_TRUE(FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access));
+    FPDFPageObj_Transform(object, 96, 0, 0, 64, 0, 0);
+    FPDFPageObj_Transform(object, 1, 0, 0, 1, 150, 100);
+    FPDFPage_InsertObject(page, object);
+    MemoryFile grey{ReadFixture("grey.jpg")};
+    const double greyMatrix[6] = {48, 0, 0, 32, 20, 20};
+    ASSERT_TRUE(AddImage(page, document, grey, greyMatrix));
+    ASSERT_TRUE(FPDFPage_GenerateContent(page));
+    FPDF_ClosePage(page);
+
+    std::vector<std::string> checks = {"--pages", "1", "--images", "2", "--pdfjs",
+                                       "--image", "0", "24", "16", "rgb",
+                                       "--image", "1", "24", "16", "gray"};
+    const double rgbRect[4] = {150, 100, 96, 64};
+    AddPixelChecks(checks, 1, 300, 200, rgbRect, kFixtures[2]);
+    const double greyRect[4] = {20, 20, 48, 32};
+    AddPixelChecks(checks, 1, 300, 200, greyRect, kFixtures[0]);
+    SaveForReaders(document, "transforms", checks);
+}
+
+// A comma-decimal C locale, where one is installed, changes no number in the file.
+TEST(WriterSaveTest, NumbersIgnoreTheLocale)
+{
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "German"};
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    bool commaLocale = false;
+    for (const char* name : names) {
+        char text[8];
+        if (std::setlocale(LC_ALL, name) &&
+            std::snprintf(text, sizeof text, "%.1f", 0.5) > 0 && text[1] == ',') {
+            commaLocale = true;
+            break;
+        }
+    }
+    if (!commaLocale) {
+        std::setlocale(LC_ALL, saved.c_str());
+        GTEST_SKIP() << "no comma-decimal locale here";
+    }
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    FPDF_PAGE page = FPDFPage_New(document, 0, 595.5, 841.25);
+    MemoryFile file{ReadFixture("rgb_baseline.jpg")};
+    const double matrix[6] = {300.5, 0, 0, 200.25, 10.75, 20.5};
+    EXPECT_TRUE(AddImage(page, document, file, matrix));
+    FPDFPage_GenerateContent(page);
+    FPDF_ClosePage(page);
+    const std::string pdf = Save(document);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_NE(pdf.find("/MediaBox [0 0 595.5 841.25]"), std::string::npos);
+    EXPECT_NE(pdf.find("q 300.5 0 0 200.25 10.75 20.5 cm /Im1 Do Q"), std::string::npos);
+    SaveForReaders(document, "comma_locale",
+                   {"--pages", "1", "--page-size", "1", "595.5", "841.25", "--pdfjs"});
+}
 
 }  // namespace
