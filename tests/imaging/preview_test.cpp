@@ -136,26 +136,27 @@ protected:
         PumpMessages();
     }
 
-    void SetList(const std::vector<std::wstring>& paths)
+    // Fills the list and the list box in step, current (selected, focus rectangle) at index.
+    void SetList(const std::vector<std::wstring>& paths, int current = 0)
     {
         SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
         appState.sourceList = paths;
         for (const std::wstring& path : paths)
             SendMessageW(appState.fileListBox, LB_ADDSTRING, 0, LPARAM(path.c_str()));
         if (!paths.empty()) {
-            SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, 0);
-            SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 0, FALSE);
+            SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, current);
+            SendMessageW(appState.fileListBox, LB_SETCARETINDEX, current, FALSE);
         }
     }
 
-    std::wstring SolidImage(int width, int height)
+    std::wstring SolidImage(int width, int height, COLORREF colour = imageColour,
+                            const wchar_t* name = L"solid.bmp")
     {
-        const std::wstring path = folder.File(L"solid.bmp");
-        WriteSolidBmp(path, width, height, imageColour);
+        const std::wstring path = folder.File(name);
+        WriteSolidBmp(path, width, height, colour);
         return path;
     }
 };
-
 
 // Client size, image size, and where the image lands.
 struct FitCase {
@@ -235,10 +236,11 @@ TEST_F(Preview, DrawsTheImageFittedOnTheButtonFace)
     }
 }
 
-TEST_F(Preview, SelectionRefreshDrawsBothWindows)
+TEST_F(Preview, RefreshDrawsTheCurrentEntryIntoBothWindows)
 {
     ShowPreviewQuietly();
-    SetList({SolidImage(30, 50)});
+    SetList({SolidImage(30, 50, markerColour, L"first.bmp"), SolidImage(30, 50)}, 1);
+    ASSERT_EQ(1, SendMessageW(appState.fileListBox, LB_GETCURSEL, 0, 0));
     Paint(thumbnail, markerColour);
     Paint(preview, markerColour);
     SendMessageW(appState.mainDialog, MSG_REFRESH_PREVIEW, 0, 0);
