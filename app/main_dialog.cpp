@@ -1,3 +1,116 @@
 #include "app/main_dialog.h"
 
-INT_PTR CALLBACK MainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include "app/app_state.h"
+#include "imagelist/image_list.h"
+#include "imaging/preview.h"
+#include "pdf/create_command.h"
+#include "pdfwriter/pdf_writer.h"
+#include "resources/resource.h"
+#include "settings/settings_dialog.h"
+#include "settings/settings_file.h"
+
+// Start-up steps test no results: a missing working folder or settings file costs nothing.
+static void OnInitDialog(HWND dialog)
+{
+    appState.mainDialog = dialog;
+    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    appState.thumbnailPrevProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        thumbnail, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ThumbnailBoxProc)));
+    appState.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
+    DragAcceptFiles(dialog, TRUE);
+
+    GetTempPathA(MAX_PATH, appState.workFolder);
+    PathCombineA(appState.workFolder, appState.workFolder, "Quirewick");
+    CreateDirectoryA(appState.workFolder, nullptr);
+
+    DeriveSettingsPath();
+
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+    const PreviewPlacement placement = LoadPreviewPlacement();
+    appState.previewWindow = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PREVIEW), dialog,
+                                                PreviewDialogProc, 0);
+    // Moving the hidden window sends MSG_REFRESH_PREVIEW back here; the list is empty then.
+    SetWindowPos(appState.previewWindow, nullptr, placement.preview_x, placement.preview_y,
+                 placement.preview_width, placement.preview_height, SWP_NOZORDER);
+    LoadSettings();
+    FPDF_InitLibrary();
+}
+
+// Asks nothing, whatever the list holds; the list itself is not kept.
+static void OnClose(HWND dialog)
+{
+    SaveSettings(appState.previewWindow);
+    // Only an empty folder goes; anything left inside stays where it is.
+    RemoveDirectoryA(appState.workFolder);
+    FPDF_DestroyLibrary();
+    // Also destroys the owned preview window; WM_DESTROY arrives within this call.
+    DestroyWindow(dialog);
+}
+
+static void OnCommand(HWND dialog, WPARAM wParam)
+{
+    const WORD command = LOWORD(wParam);
+    const WORD notification = HIWORD(wParam);
+    switch (command) {
+    case CMD_CLOSE:
+        // Sent, not posted: the close runs to its end before this returns.
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        break;
+    case CMD_SELECT_ALL:
+        SelectAll();
+        break;
+    case IDC_FILE_LIST:
+        if (notification == LBN_SELCHANGE)
+            RefreshPreview();
+        break;
+    case IDC_UP:
+        MoveSelectionUp();
+        break;
+    case IDC_DOWN:
+        MoveSelectionDown();
+        break;
+    case IDC_DELETE:
+        DeleteSelection(dialog);
+        break;
+    case IDC_CREATE:
+        if (!appState.sourceList.empty())
+            RunCreateCommand(dialog, appState.sourceList);
+        break;
+    case IDC_SETTINGS:
+        RunSettingsDialog(dialog);
+        break;
+    }
+}
+
+// Returns FALSE for every message, WM_INITDIALOG included, so no control is given the
+// focus at start and no message result of our own is ever set.
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        OnInitDialog(dialog);
+        return FALSE;
+    case WM_CLOSE:
+        OnClose(dialog);
+        return FALSE;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return FALSE;
+    case WM_COMMAND:
+        OnCommand(dialog, wParam);
+        return FALSE;
+    case WM_DROPFILES:
+        AddDroppedItems(reinterpret_cast<HDROP>(wParam));
+        return FALSE;
+    case MSG_REFRESH_PREVIEW:
+        RefreshPreview();
+        return FALSE;
+    case MSG_TOGGLE_PREVIEW:
+        TogglePreviewWindow();
+        return FALSE;
+    }
+    return FALSE;
+}

@@ -1,4 +1,7 @@
 #pragma once
 #include <windows.h>
 
+// The main window's dialog procedure, for CreateDialogParamW with IDD_MAIN. Sets up
+// appState at WM_INITDIALOG, takes it down at WM_CLOSE and posts the quit message
+// (code 0) when the dialog is destroyed. Returns FALSE for every message.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,8 +1,10 @@
 #!/bin/bash
-# wine-session.sh start|stop BUILD_DIR
+# wine-session.sh start|stop|prefix BUILD_DIR
 # start: one virtual display and one persistent wineserver for a test run, on the
 # build's own Wine prefix (created once, with the Japanese font substitutes, and reused).
 # stop: ends both. The display name is left in BUILD_DIR/wine/display for wine-run.sh.
+# prefix: only creates that prefix when it is missing (on the current $DISPLAY, if any),
+# for scripts/run.sh; no display, no server left running.
 set -u
 action=${1:?start or stop}
 build=$(cd "${2:?build folder}" && pwd)
@@ -53,6 +55,10 @@ start)
     setsid wine reg query 'HKCU\Software' </dev/null >/dev/null 2>&1
     echo "wine session on $DISPLAY, prefix $WINEPREFIX"
     ;;
+prefix)
+    boot_prefix || exit 1
+    echo "wine prefix $WINEPREFIX"
+    ;;
 stop)
     wineserver -k 2>/dev/null
     if display_alive; then kill "$(cat "$state/xvfb.pid")"; fi
@@ -60,7 +66,7 @@ stop)
     echo "wine session stopped"
     ;;
 *)
-    echo "usage: $0 start|stop BUILD_DIR" >&2
+    echo "usage: $0 start|stop|prefix BUILD_DIR" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,53 @@
+#include <windows.h>
+#include <objbase.h>
+
+#include "app/accelerators.h"
+#include "app/main_dialog.h"
+#include "resources/resource.h"
+
+// Exit code when the main window could not be made: there would be nothing to wait for.
+constexpr int EXIT_NO_MAIN_WINDOW = 1;
+
+static void SetWindowIcons(HINSTANCE instance, HWND window)
+{
+    HANDLE large = LoadImageW(instance, MAKEINTRESOURCEW(IDI_LARGE), IMAGE_ICON, 32, 32,
+                              LR_LOADTRANSPARENT);
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    HANDLE small = LoadImageW(instance, MAKEINTRESOURCEW(IDI_SMALL), IMAGE_ICON, 16, 16,
+                              LR_LOADTRANSPARENT);
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
+// No dialog-message processing: every key goes to the accelerators first, whichever
+// window it is addressed to, so Escape and the list keys work from every window.
+static int RunMessageLoop(HWND mainWindow, HACCEL accelerators)
+{
+    MSG message = {};
+    for (;;) {
+        const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+        if (result == 0 || result == -1)
+            break;
+        if (TranslateAcceleratorW(mainWindow, accelerators, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    // The imaging codecs are COM objects and fail on a thread without COM.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HACCEL accelerators = CreateAppAccelerators();
+    HWND mainWindow = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                                         MainDialogProc, 0);
+    int exitCode = EXIT_NO_MAIN_WINDOW;
+    if (mainWindow) {
+        ShowWindow(mainWindow, SW_SHOW);
+        SetWindowIcons(instance, mainWindow);
+        exitCode = RunMessageLoop(mainWindow, accelerators);
+    }
+    CoUninitialize();
+    return exitCode;
+}

@@ -1,0 +1,450 @@
+// The main dialog made from its template with the real procedure and the real
+// subsystems behind it: drops, commands, accelerators and the close.
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/accelerators.h"
+#include "app/app_state.h"
+#include "app/main_dialog.h"
+#include "imaging/preview.h"
+#include "resources/resource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring SettingsFilePath()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    PathRenameExtensionW(path, L".ini");
+    return path;
+}
+
+fs::path WorkFolderPath()
+{
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    return fs::path(temp) / "Quirewick";
+}
+
+void MakeFile(const fs::path& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "x", 1, &written, nullptr);
+    CloseHandle(file);
+}
+
+// A drop handle as the shell makes one: DROPFILES followed by wide, double-null
+// terminated paths, in movable global memory that DragFinish frees.
+HDROP MakeDrop(const std::vector<std::wstring>& paths)
+{
+    size_t characters = 1;
+    for (const auto& path : paths)
+        characters += path.size() + 1;
+    const size_t bytes = sizeof(DROPFILES) + characters * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = {10, 10};
+    header->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(header) + sizeof(DROPFILES));
+    for (const auto& path : paths) {
+        std::memcpy(text, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+        text += path.size() + 1;
+    }
+    *text = L'\0';
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+std::vector<std::wstring> ListBoxItems(HWND listBox)
+{
+    std::vector<std::wstring> items;
+    const int count = static_cast<int>(SendMessageW(listBox, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = {};
+        SendMessageW(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+std::vector<int> SelectedItems(HWND listBox)
+{
+    const int count = static_cast<int>(SendMessageW(listBox, LB_GETSELCOUNT, 0, 0));
+    std::vector<int> selected(count > 0 ? count : 0);
+    if (count > 0)
+        SendMessageW(listBox, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(selected.data()));
+    return selected;
+}
+
+// Windows that came into being or were activated while a hook was installed. Their
+// creation is refused, so a dialog opened by mistake cannot block the test.
+struct WindowWatch {
+    std::vector<std::wstring> createdTitles;
+    int activations = 0;
+};
+WindowWatch* currentWatch = nullptr;
+
+LRESULT CALLBACK WatchWindows(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        auto* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+        const wchar_t* name = create->lpcs->lpszName;
+        const bool hasName = name && !IS_INTRESOURCE(name);
+        currentWatch->createdTitles.push_back(hasName ? name : L"");
+        return 1;
+    }
+    if (code == HCBT_ACTIVATE && reinterpret_cast<HWND>(wParam) != appState.mainDialog)
+        ++currentWatch->activations;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+WindowWatch RunCommandWatched(HWND dialog, WORD command)
+{
+    WindowWatch watch;
+    currentWatch = &watch;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, WatchWindows, nullptr, GetCurrentThreadId());
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    UnhookWindowsHookEx(hook);
+    currentWatch = nullptr;
+    return watch;
+}
+
+// Feeds one key press through the accelerator table as the message loop does, with
+// Ctrl and Shift held as given. True when it was translated.
+bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool shift = false)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+    keys[VK_MENU] = keys[VK_LMENU] = 0;
+    SetKeyboardState(keys);
+    MSG message = {};
+    message.hwnd = target;
+    message.message = WM_KEYDOWN;
+    message.wParam = key;
+    message.lParam = 1 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16);
+    const bool translated = TranslateAcceleratorW(appState.mainDialog, accelerators, &message) != 0;
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
+    SetKeyboardState(keys);
+    return translated;
+}
+
+class MainDialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteFileW(SettingsFilePath().c_str());
+        RemoveDirectoryW(WorkFolderPath().c_str());
+        appState.sourceList.clear();
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        sources = fs::path(temp) / ("qw_main_dialog_" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(sources);
+        fs::create_directories(sources / "folder" / "inner");
+        MakeFile(sources / "a.png");
+        MakeFile(sources / "b.jpg");
+        // One entry per folder level: the folder walk takes entries in the platform's order.
+        MakeFile(sources / "folder" / "inner" / "c.png");
+        MakeFile(sources / "d.bmp");
+    }
+
+    void TearDown() override
+    {
+        if (dialog && IsWindow(dialog))
+            SendMessageW(dialog, WM_CLOSE, 0, 0);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        appState.sourceList.clear();
+        fs::remove_all(sources);
+        DeleteFileW(SettingsFilePath().c_str());
+    }
+
+    void CreateMainDialog()
+    {
+        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                                    MainDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        ShowWindow(dialog, SW_SHOW);
+    }
+
+    // Drops two files, the folder and one more file: a, b, c (from the subfolder), d.
+    void DropSources()
+    {
+        const std::vector<std::wstring> dropped = {(sources / "a.png").wstring(),
+                                                   (sources / "b.jpg").wstring(),
+                                                   (sources / "folder").wstring(),
+                                                   (sources / "d.bmp").wstring()};
+        SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped)), 0);
+    }
+
+    void Select(const std::vector<int>& items)
+    {
+        SendMessageW(appState.fileListBox, LB_SETSEL, FALSE, -1);
+        for (int item : items)
+            SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, item);
+    }
+
+    std::vector<std::wstring> SourceNames()
+    {
+        std::vector<std::wstring> names;
+        for (const auto& path : appState.sourceList)
+            names.push_back(fs::path(path).filename().wstring());
+        return names;
+    }
+
+    HWND dialog = nullptr;
+    fs::path sources;
+};
+
+TEST_F(MainDialogTest, InitialisationSetsUpTheRun)
+{
+    const std::wstring settings = SettingsFilePath();
+    WritePrivateProfileStringW(L"SystemSetting", L"preview_x", L" 40", settings.c_str());
+    WritePrivateProfileStringW(L"SystemSetting", L"preview_y", L" 50", settings.c_str());
+    WritePrivateProfileStringW(L"SystemSetting", L"preview_width", L" 300", settings.c_str());
+    WritePrivateProfileStringW(L"SystemSetting", L"preview_height", L" 200", settings.c_str());
+    WritePrivateProfileStringW(L"SystemSetting", L"quality", L" 55", settings.c_str());
+    CreateMainDialog();
+
+    EXPECT_EQ(appState.mainDialog, dialog);
+    EXPECT_EQ(appState.fileListBox, GetDlgItem(dialog, IDC_FILE_LIST));
+    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    EXPECT_EQ(GetWindowLongPtrW(thumbnail, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(ThumbnailBoxProc));
+    EXPECT_NE(appState.thumbnailPrevProc, nullptr);
+    EXPECT_NE(appState.thumbnailPrevProc, ThumbnailBoxProc);
+    EXPECT_TRUE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    EXPECT_EQ(fs::path(appState.workFolder), WorkFolderPath());
+    EXPECT_TRUE(fs::is_directory(WorkFolderPath()));
+    EXPECT_EQ(std::wstring(appState.settingsPath), settings);
+    EXPECT_EQ(appState.settings.quality, 55);
+    EXPECT_TRUE(appState.sourceList.empty());
+
+    // The preview window: owned by the main dialog, hidden, placed as the file says.
+    ASSERT_TRUE(IsWindow(appState.previewWindow));
+    EXPECT_EQ(GetWindow(appState.previewWindow, GW_OWNER), dialog);
+    EXPECT_FALSE(IsWindowVisible(appState.previewWindow));
+    RECT placed = {};
+    GetWindowRect(appState.previewWindow, &placed);
+    EXPECT_EQ(placed.left, 40);
+    EXPECT_EQ(placed.top, 50);
+    EXPECT_EQ(placed.right - placed.left, 300);
+    EXPECT_EQ(placed.bottom - placed.top, 200);
+}
+
+TEST_F(MainDialogTest, DropOfFilesAndFolderFillsTheList)
+{
+    CreateMainDialog();
+    DropSources();
+    const std::vector<std::wstring> expected = {L"a.png", L"b.jpg", L"c.png", L"d.bmp"};
+    EXPECT_EQ(ListBoxItems(appState.fileListBox), expected);
+    EXPECT_EQ(SourceNames(), expected);
+    ASSERT_EQ(appState.sourceList.size(), 4u);
+    EXPECT_EQ(appState.sourceList[2], (sources / "folder" / "inner" / "c.png").wstring());
+    // A drop with a folder names the output after the first folder.
+    EXPECT_EQ(std::wstring(appState.outputPath), L"folder.pdf");
+}
+
+struct ListCommandCase {
+    const char* name;
+    WORD command;
+    UINT key;             // the accelerator key that gives the same command
+    bool control;
+    std::vector<int> selectBefore;
+    std::vector<std::wstring> orderAfter;
+    std::vector<int> selectedAfter;
+};
+
+const ListCommandCase listCommandCases[] = {
+    {"Up", IDC_UP, VK_UP, true, {2}, {L"a.png", L"c.png", L"b.jpg", L"d.bmp"}, {1}},
+    {"Down", IDC_DOWN, VK_DOWN, true, {1}, {L"a.png", L"c.png", L"b.jpg", L"d.bmp"}, {2}},
+    {"Delete", IDC_DELETE, VK_DELETE, false, {0, 3}, {L"b.jpg", L"c.png"}, {}},
+    {"SelectAllCtrlA", CMD_SELECT_ALL, 'A', true, {1}, {L"a.png", L"b.jpg", L"c.png", L"d.bmp"},
+     {0, 1, 2, 3}},
+    // Home alone selects every entry, also where the list box would go to its first entry.
+    {"SelectAllHome", CMD_SELECT_ALL, VK_HOME, false, {2},
+     {L"a.png", L"b.jpg", L"c.png", L"d.bmp"}, {0, 1, 2, 3}},
+};
+
+class ListCommandTest : public MainDialogTest, public testing::WithParamInterface<ListCommandCase> {};
+
+TEST_P(ListCommandTest, CommandReachesTheList)
+{
+    const ListCommandCase& row = GetParam();
+    CreateMainDialog();
+    DropSources();
+    Select(row.selectBefore);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED), 0);
+    EXPECT_EQ(ListBoxItems(appState.fileListBox), row.orderAfter);
+    EXPECT_EQ(SourceNames(), row.orderAfter);
+    EXPECT_EQ(SelectedItems(appState.fileListBox), row.selectedAfter);
+}
+
+// The key reaches the list whichever of the program's windows the message is for.
+TEST_P(ListCommandTest, AcceleratorReachesTheListFromEveryWindow)
+{
+    const ListCommandCase& row = GetParam();
+    HACCEL accelerators = CreateAppAccelerators();
+    ASSERT_NE(accelerators, nullptr);
+    CreateMainDialog();
+    const HWND targets[] = {appState.fileListBox, GetDlgItem(dialog, IDC_THUMBNAIL),
+                            appState.previewWindow, GetDlgItem(dialog, IDC_CREATE)};
+    for (HWND target : targets) {
+        SCOPED_TRACE(testing::Message() << "target window " << target);
+        appState.sourceList.clear();
+        SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
+        DropSources();
+        Select(row.selectBefore);
+        if (target == appState.previewWindow)
+            ShowWindow(target, SW_SHOW);
+        SetFocus(target);
+        EXPECT_TRUE(TranslateKey(accelerators, target, row.key, row.control));
+        EXPECT_EQ(ListBoxItems(appState.fileListBox), row.orderAfter);
+        EXPECT_EQ(SourceNames(), row.orderAfter);
+        EXPECT_EQ(SelectedItems(appState.fileListBox), row.selectedAfter);
+    }
+    DestroyAcceleratorTable(accelerators);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ListCommandTest, testing::ValuesIn(listCommandCases),
+                         [](const testing::TestParamInfo<ListCommandCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct NotAcceleratorCase {
+    UINT key;
+    bool control;
+    bool shift;
+};
+
+// Only the exact modifiers count: these reach the focused window as usual.
+const NotAcceleratorCase notAcceleratorCases[] = {
+    {VK_UP, false, false},   {VK_DOWN, false, false},  {VK_HOME, true, false},
+    {VK_HOME, false, true},  {VK_DELETE, false, true}, {'A', false, false},
+    {VK_ESCAPE, true, false}, {VK_RETURN, false, false}, {VK_TAB, false, false},
+};
+
+TEST_F(MainDialogTest, OtherKeysAreNotTranslated)
+{
+    HACCEL accelerators = CreateAppAccelerators();
+    CreateMainDialog();
+    DropSources();
+    for (const auto& row : notAcceleratorCases) {
+        SCOPED_TRACE(testing::Message() << "key " << row.key << " ctrl " << row.control
+                                        << " shift " << row.shift);
+        EXPECT_FALSE(TranslateKey(accelerators, appState.fileListBox, row.key, row.control, row.shift));
+    }
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(appState.sourceList.size(), 4u);
+    DestroyAcceleratorTable(accelerators);
+}
+
+TEST_F(MainDialogTest, CreateWithEmptyListOpensNothing)
+{
+    CreateMainDialog();
+    const WindowWatch watch = RunCommandWatched(dialog, IDC_CREATE);
+    EXPECT_TRUE(watch.createdTitles.empty());
+    EXPECT_EQ(watch.activations, 0);
+}
+
+TEST_F(MainDialogTest, SettingsButtonOpensTheSettingsDialog)
+{
+    CreateMainDialog();
+    const WindowWatch watch = RunCommandWatched(dialog, IDC_SETTINGS);
+    ASSERT_FALSE(watch.createdTitles.empty());
+    EXPECT_EQ(watch.createdTitles.front(), L"Quirewick設定");
+}
+
+TEST_F(MainDialogTest, ThumbnailClickMessageTogglesThePreview)
+{
+    CreateMainDialog();
+    SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(appState.previewWindow));
+    SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(appState.previewWindow));
+}
+
+struct CloseCase {
+    const char* name;
+    bool escapeAccelerator;   // else the close box (WM_SYSCOMMAND SC_CLOSE)
+    bool fromPreview;         // the key message is for the preview window
+};
+
+const CloseCase closeCases[] = {
+    {"EscapeInList", true, false},
+    {"EscapeInPreview", true, true},
+    {"CloseBox", false, false},
+};
+
+class CloseTest : public MainDialogTest, public testing::WithParamInterface<CloseCase> {};
+
+// Every way to close runs the same close: settings written, working folder removed,
+// quit posted with 0, both windows gone.
+TEST_P(CloseTest, CloseTakesEverythingDown)
+{
+    const CloseCase& row = GetParam();
+    HACCEL accelerators = CreateAppAccelerators();
+    CreateMainDialog();
+    DropSources();
+    HWND preview = appState.previewWindow;
+    ASSERT_TRUE(fs::is_directory(WorkFolderPath()));
+    if (row.escapeAccelerator) {
+        HWND target = row.fromPreview ? preview : appState.fileListBox;
+        if (row.fromPreview)
+            ShowWindow(preview, SW_SHOW);
+        EXPECT_TRUE(TranslateKey(accelerators, target, VK_ESCAPE, false));
+    } else {
+        SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(IsWindow(preview));
+    MSG quit = {};
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+    EXPECT_FALSE(fs::exists(WorkFolderPath()));
+
+    wchar_t keys[1024] = {};
+    const DWORD length = GetPrivateProfileStringW(L"SystemSetting", nullptr, L"", keys, 1024,
+                                                  SettingsFilePath().c_str());
+    std::vector<std::wstring> names;
+    for (const wchar_t* key = keys; key < keys + length && *key; key += wcslen(key) + 1)
+        names.push_back(key);
+    const std::vector<std::wstring> expected = {L"preview_x", L"preview_y", L"preview_width",
+                                                L"preview_height", L"size", L"yoko",
+                                                L"yohaku", L"ue", L"noZoom", L"quality"};
+    EXPECT_EQ(names, expected);
+    DestroyAcceleratorTable(accelerators);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CloseTest, testing::ValuesIn(closeCases),
+                         [](const testing::TestParamInfo<CloseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MainDialogTest, WorkingFolderWithFilesStaysAfterClose)
+{
+    CreateMainDialog();
+    MakeFile(WorkFolderPath() / "left.txt");
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(fs::exists(WorkFolderPath() / "left.txt"));
+    fs::remove_all(WorkFolderPath());
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The resources as compiled into the program: the main window's template read back
+// from its binary form, the icon groups and the manifest.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+
+namespace {
+
+struct Blob {
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+};
+
+Blob FindBlob(const wchar_t* type, const wchar_t* name)
+{
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, name, type);
+    if (!found)
+        return {};
+    return {static_cast<const BYTE*>(LockResource(LoadResource(module, found))),
+            SizeofResource(module, found)};
+}
+
+// A read position in a DLGTEMPLATEEX; reads past the end give zeros.
+struct TemplateReader {
+    Blob blob;
+    size_t offset = 0;
+};
+
+bool Fits(const TemplateReader& reader, size_t bytes)
+{
+    return reader.offset + bytes <= reader.blob.size;
+}
+
+template <typename T>
+T Read(TemplateReader& reader)
+{
+    T value{};
+    if (Fits(reader, sizeof(T)))
+        std::memcpy(&value, reader.blob.data + reader.offset, sizeof(T));
+    reader.offset += sizeof(T);
+    return value;
+}
+
+void AlignDword(TemplateReader& reader)
+{
+    reader.offset = (reader.offset + 3) & ~size_t(3);
+}
+
+std::wstring ReadString(TemplateReader& reader)
+{
+    std::wstring text;
+    while (Fits(reader, 2)) {
+        const wchar_t c = static_cast<wchar_t>(Read<WORD>(reader));
+        if (c == 0)
+            break;
+        text += c;
+    }
+    return text;
+}
+
+// A name or an ordinal: 0 for none, 0xFFFF then an ordinal (given as "#n"), or a string.
+std::wstring ReadNameOrOrdinal(TemplateReader& reader)
+{
+    const WORD first = Read<WORD>(reader);
+    if (first == 0)
+        return L"";
+    if (first == 0xFFFF)
+        return L"#" + std::to_wstring(Read<WORD>(reader));
+    reader.offset -= 2;
+    return ReadString(reader);
+}
+
+// The predefined classes as the template may name them by atom.
+std::wstring ClassName(const std::wstring& raw)
+{
+    if (raw == L"#128") return L"BUTTON";
+    if (raw == L"#129") return L"EDIT";
+    if (raw == L"#130") return L"STATIC";
+    if (raw == L"#131") return L"LISTBOX";
+    std::wstring upper = raw;
+    for (auto& c : upper)
+        c = static_cast<wchar_t>(towupper(c));
+    return upper;
+}
+
+struct ExpectedControl {
+    DWORD id;
+    const wchar_t* className;
+    const wchar_t* text;
+    short x, y, width, height;
+    DWORD style;
+};
+
+constexpr DWORD CHILD = WS_CHILD | WS_VISIBLE;
+// Template order is the tab order: the settings button follows the create button.
+const ExpectedControl mainControls[] = {
+    {IDC_FILE_LIST, L"LISTBOX", L"", 7, 7, 108, 165,
+     CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT
+         | LBS_EXTENDEDSEL},
+    {IDC_THUMBNAIL, L"EDIT", L"", 120, 7, 52, 67,
+     CHILD | WS_BORDER | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL},
+    {IDC_UP, L"BUTTON", L"上へ", 122, 79, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_DOWN, L"BUTTON", L"下へ", 122, 96, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_DELETE, L"BUTTON", L"削除", 122, 113, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_CREATE, L"BUTTON", L"作成...", 122, 158, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_SETTINGS, L"BUTTON", L"設定...", 122, 137, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+};
+
+TEST(Resources, MainTemplateMatchesItsDesign)
+{
+    const Blob blob = FindBlob(RT_DIALOG, MAKEINTRESOURCEW(IDD_MAIN));
+    ASSERT_NE(blob.data, nullptr);
+    TemplateReader reader{blob};
+    EXPECT_EQ(Read<WORD>(reader), 1);        // extended template
+    EXPECT_EQ(Read<WORD>(reader), 0xFFFF);
+    EXPECT_EQ(Read<DWORD>(reader), 0u);      // help id
+    EXPECT_EQ(Read<DWORD>(reader), 0u);      // extended styles
+    const DWORD style = Read<DWORD>(reader);
+    const DWORD expectedStyle = WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS
+                                | DS_CENTER;
+    EXPECT_EQ(style, expectedStyle) << std::hex << "extra bits 0x" << (style & ~expectedStyle)
+                                    << ", missing bits 0x" << (expectedStyle & ~style);
+    const WORD controlCount = Read<WORD>(reader);
+    ASSERT_EQ(controlCount, std::size(mainControls));
+    EXPECT_EQ(Read<short>(reader), 0);
+    EXPECT_EQ(Read<short>(reader), 0);
+    EXPECT_EQ(Read<short>(reader), 179);
+    EXPECT_EQ(Read<short>(reader), 179);
+    EXPECT_EQ(ReadNameOrOrdinal(reader), L"");  // no menu
+    EXPECT_EQ(ReadNameOrOrdinal(reader), L"");  // the system's dialog class
+    EXPECT_EQ(ReadString(reader), L"Quirewick");
+    EXPECT_EQ(Read<WORD>(reader), 8);             // points
+    EXPECT_EQ(Read<WORD>(reader), 400);           // weight
+    EXPECT_EQ(Read<BYTE>(reader), 0);             // not italic
+    EXPECT_EQ(Read<BYTE>(reader), DEFAULT_CHARSET);
+    EXPECT_EQ(ReadString(reader), L"MS Shell Dlg");
+
+    for (const auto& expected : mainControls) {
+        SCOPED_TRACE(testing::Message() << "control " << expected.id);
+        AlignDword(reader);
+        ASSERT_TRUE(Fits(reader, 24));
+        EXPECT_EQ(Read<DWORD>(reader), 0u);  // help id
+        EXPECT_EQ(Read<DWORD>(reader), 0u);  // extended styles
+        const DWORD controlStyle = Read<DWORD>(reader);
+        EXPECT_EQ(controlStyle, expected.style)
+            << std::hex << "extra bits 0x" << (controlStyle & ~expected.style)
+            << ", missing bits 0x" << (expected.style & ~controlStyle);
+        EXPECT_EQ(Read<short>(reader), expected.x);
+        EXPECT_EQ(Read<short>(reader), expected.y);
+        EXPECT_EQ(Read<short>(reader), expected.width);
+        EXPECT_EQ(Read<short>(reader), expected.height);
+        EXPECT_EQ(Read<DWORD>(reader), expected.id);
+        const std::wstring rawClass = ReadNameOrOrdinal(reader);
+        EXPECT_EQ(ClassName(rawClass), expected.className);
+        EXPECT_EQ(ReadNameOrOrdinal(reader), expected.text);
+        const WORD extra = Read<WORD>(reader);
+        EXPECT_EQ(extra, 0);
+    }
+}
+
+struct IconGroupCase {
+    WORD group;
+    std::set<int> sizes;
+};
+
+const IconGroupCase iconGroups[] = {
+    {IDI_LARGE, {16, 32}},
+    {IDI_SMALL, {16}},
+};
+
+class IconGroupTest : public testing::TestWithParam<IconGroupCase> {};
+
+// Every image of the group is 32 bits per pixel with real transparency: some pixels
+// fully transparent, some opaque.
+TEST_P(IconGroupTest, ImagesHaveTheirSizesAndAlpha)
+{
+    const IconGroupCase& row = GetParam();
+    const Blob group = FindBlob(RT_GROUP_ICON, MAKEINTRESOURCEW(row.group));
+    ASSERT_NE(group.data, nullptr);
+    ASSERT_GE(group.size, 6u);
+    const WORD count = *reinterpret_cast<const WORD*>(group.data + 4);
+    ASSERT_EQ(group.size, 6u + 14u * count);
+    std::set<int> sizes;
+    for (WORD i = 0; i < count; ++i) {
+        const BYTE* entry = group.data + 6 + 14 * i;
+        const int width = entry[0] ? entry[0] : 256;
+        const int height = entry[1] ? entry[1] : 256;
+        WORD bitCount, imageId;
+        std::memcpy(&bitCount, entry + 6, 2);
+        std::memcpy(&imageId, entry + 12, 2);
+        EXPECT_EQ(width, height);
+        EXPECT_EQ(bitCount, 32);
+        sizes.insert(width);
+
+        const Blob image = FindBlob(RT_ICON, MAKEINTRESOURCEW(imageId));
+        ASSERT_GE(image.size, sizeof(BITMAPINFOHEADER) + width * height * 4u);
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, image.data, sizeof header);
+        EXPECT_EQ(header.biBitCount, 32);
+        EXPECT_EQ(header.biWidth, width);
+        EXPECT_EQ(header.biHeight, height * 2);
+        int transparent = 0, opaque = 0;
+        for (int p = 0; p < width * height; ++p) {
+            const BYTE alpha = image.data[header.biSize + p * 4 + 3];
+            transparent += alpha == 0;
+            opaque += alpha == 255;
+        }
+        EXPECT_GT(transparent, 0);
+        EXPECT_GT(opaque, width * height / 3);
+    }
+    EXPECT_EQ(sizes, row.sizes);
+
+    // Loaded as the program loads it.
+    const int loadSize = *row.sizes.rbegin();
+    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(row.group),
+                                               IMAGE_ICON, loadSize, loadSize, LR_LOADTRANSPARENT));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour = {};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, loadSize);
+    EXPECT_EQ(colour.bmHeight, loadSize);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, IconGroupTest, testing::ValuesIn(iconGroups));
+
+// The manifest asks for asInvoker without UI access and declares nothing else: no
+// common controls 6, no DPI awareness.
+TEST(Resources, ManifestRequestsOnlyAsInvoker)
+{
+    const Blob blob = FindBlob(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
+    ASSERT_NE(blob.data, nullptr);
+    const std::string text(reinterpret_cast<const char*>(blob.data), blob.size);
+    EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+    EXPECT_NE(text.find("uiAccess=\"false\""), std::string::npos);
+    std::set<std::string> elements;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        if (text[at + 1] == '/' || text[at + 1] == '?')
+            continue;
+        const size_t end = text.find_first_of(" />\r\n\t", at + 1);
+        elements.insert(text.substr(at + 1, end - at - 1));
+    }
+    const std::set<std::string> expected = {"assembly", "trustInfo", "security",
+                                            "requestedPrivileges", "requestedExecutionLevel"};
+    EXPECT_EQ(elements, expected);
+}
+
+}  // namespace
