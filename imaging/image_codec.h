@@ -6,6 +6,7 @@
 // The caller owns the bitmap and deletes it with DeleteObject.
 HBITMAP DecodeImageFile(const wchar_t* path);
 
-// Writes image as a JPEG file at path with the quality of appState.settings.
+// Writes image as a JPEG file at path with the quality of appState.settings, clamped
+// to 0..100 for the encoder (the setting itself is left as it is).
 // Reports nothing; a failure can leave no file or a partial one. The image stays the caller's.
 void EncodeJpegFile(HBITMAP image, const wchar_t* path);
