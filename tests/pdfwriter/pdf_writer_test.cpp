@@ -495,8 +495,8 @@ TEST(WriterDocumentTest, DocumentsAreIndependent)
                     "--extract", "1", "fixtures/cmyk_adobe.jpg", "--pdfjs"});
 }
 
-// Transforms compose: scaling first, then moving, puts the image at the offset;
-// two images on one page are both drawn and both named.
+// Transforms compose in the order they are made; two images on one page are both
+// drawn and both named.
 TEST(WriterContentTest, TransformsComposeAndEveryImageIsDrawn)
 {
     FPDF_DOCUMENT document = FPDF_CreateNewDocument();
@@ -505,11 +505,13 @@ TEST(WriterContentTest, TransformsComposeAndEveryImageIsDrawn)
     FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
     FPDF_FILEACCESS access = AccessTo(rgb);
     ASSERT_TRUE(FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access));
-    FPDFPageObj_Transform(object, 96, 0, 0, 64, 0, 0);
-    FPDFPageObj_Transform(object, 1, 0, 0, 1, 150, 100);
+    // Each transform applies after the ones before: the move is scaled as well.
+    FPDFPageObj_Transform(object, 24, 0, 0, 16, 0, 0);
+    FPDFPageObj_Transform(object, 1, 0, 0, 1, 10, 5);
+    FPDFPageObj_Transform(object, 4, 0, 0, 4, 0, 0);
     FPDFPage_InsertObject(page, object);
     MemoryFile grey{ReadFixture("grey.jpg")};
-    const double greyMatrix[6] = {48, 0, 0, 32, 20, 20};
+    const double greyMatrix[6] = {48, 0, 0, 32, 200, 120};
     ASSERT_TRUE(AddImage(page, document, grey, greyMatrix));
     ASSERT_TRUE(FPDFPage_GenerateContent(page));
     FPDF_ClosePage(page);
@@ -517,9 +519,9 @@ TEST(WriterContentTest, TransformsComposeAndEveryImageIsDrawn)
     std::vector<std::string> checks = {"--pages", "1", "--images", "2", "--pdfjs",
                                        "--image", "0", "24", "16", "rgb",
                                        "--image", "1", "24", "16", "gray"};
-    const double rgbRect[4] = {150, 100, 96, 64};
+    const double rgbRect[4] = {40, 20, 96, 64};
     AddPixelChecks(checks, 1, 300, 200, rgbRect, kFixtures[2]);
-    const double greyRect[4] = {20, 20, 48, 32};
+    const double greyRect[4] = {200, 120, 48, 32};
     AddPixelChecks(checks, 1, 300, 200, greyRect, kFixtures[0]);
     SaveForReaders(document, "transforms", checks);
 }
