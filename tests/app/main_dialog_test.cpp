@@ -47,6 +47,32 @@ void MakeFile(const fs::path& path)
     CloseHandle(file);
 }
 
+// A 24-bit BMP of one colour, small enough to write by hand.
+void MakeRedBitmap(const fs::path& path)
+{
+    constexpr int side = 8;
+    constexpr DWORD pixelBytes = side * side * 3;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + pixelBytes;
+    info.biSize = sizeof info;
+    info.biWidth = info.biHeight = side;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    for (int i = 0; i < side * side; ++i)
+        bytes += std::string("\x00\x00\xff", 3);  // blue, green, red
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(handle);
+}
+
 // A drop handle as the shell makes one: DROPFILES followed by wide, double-null
 // terminated paths, in movable global memory that DragFinish frees.
 HDROP MakeDrop(const std::vector<std::wstring>& paths)
@@ -370,6 +396,51 @@ TEST_F(MainDialogTest, SettingsButtonOpensTheSettingsDialog)
     ASSERT_FALSE(watch.createdTitles.empty());
     EXPECT_EQ(watch.createdTitles.front(), L"Quirewick設定");
 }
+
+struct ListNotificationCase {
+    const char* name;
+    WORD notification;
+    bool draws;
+};
+
+// Only a selection change redraws; a double click does nothing beyond the selection
+// change it also causes.
+const ListNotificationCase listNotificationCases[] = {
+    {"SelectionChange", LBN_SELCHANGE, true},
+    {"DoubleClick", LBN_DBLCLK, false},
+    {"FocusGained", LBN_SETFOCUS, false},
+    {"SelectionCancelled", LBN_SELCANCEL, false},
+};
+
+class ListNotificationTest : public MainDialogTest,
+                             public testing::WithParamInterface<ListNotificationCase> {};
+
+TEST_P(ListNotificationTest, OnlySelectionChangeDrawsTheThumbnail)
+{
+    const ListNotificationCase& row = GetParam();
+    MakeRedBitmap(sources / "red.bmp");
+    CreateMainDialog();
+    SendMessageW(dialog, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({(sources / "red.bmp").wstring()})), 0);
+    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 0, FALSE);
+    SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, row.notification),
+                 reinterpret_cast<LPARAM>(appState.fileListBox));
+
+    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    RECT client = {};
+    GetClientRect(thumbnail, &client);
+    HDC dc = GetDC(thumbnail);
+    const COLORREF centre = GetPixel(dc, client.right / 2, client.bottom / 2);
+    ReleaseDC(thumbnail, dc);
+    EXPECT_EQ(centre == RGB(255, 0, 0), row.draws) << std::hex << centre;
+}
+
+INSTANTIATE_TEST_SUITE_P(Notifications, ListNotificationTest,
+                         testing::ValuesIn(listNotificationCases),
+                         [](const testing::TestParamInfo<ListNotificationCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(MainDialogTest, ThumbnailClickMessageTogglesThePreview)
 {
