@@ -31,6 +31,14 @@ def check_structure(name):
         fail(f"{name}: qpdf --check: {code} {stdout} {stderr}")
 
 
+def check_pdfjs(name):
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common",
+                          "pdfjs_check.mjs")
+    code, stdout, stderr = run("node", script, pdf(name))
+    if code != 0:
+        fail(f"{name}: pdf.js: {stdout} {stderr}")
+
+
 def page_sizes(name):
     # poppler cannot describe a document without pages, so qpdf counts them.
     code, stdout, stderr = run("qpdf", "--show-npages", pdf(name))
@@ -53,6 +61,7 @@ def page_sizes(name):
 
 def expect_pages(name, expected):
     check_structure(name)
+    check_pdfjs(name)
     sizes = page_sizes(name)
     if sizes != [tuple(float(v) for v in size) for size in expected]:
         fail(f"{name}: page sizes {sizes}, expected {expected}")
