@@ -510,22 +510,20 @@ TEST_F(CreateCommandTest, FailedSaveGivesTheErrorBox)
     EXPECT_FALSE(fs::exists(output));
 }
 
-// The question names the longest file the 260-character path can hold whole, next to
-// the fixed text: more than a 260-character question buffer would take.
+// The question names a file of the longest name the system allows, 255 characters,
+// next to the fixed text: more than a 260-character question buffer would take.
 TEST_F(CreateCommandTest, QuestionHoldsTheLongestFileName)
 {
-    const fs::path shortFolder = L"C:\\qwlong";
-    fs::remove_all(shortFolder);
-    fs::create_directories(shortFolder);
-    const std::wstring longName = std::wstring(MAX_PATH - 1 - 10 - 4, L'n') + L".pdf";
-    std::ofstream(shortFolder / longName) << "old";
-    wcscpy_s(appState.outputPath, (shortFolder / longName).c_str());
-    ASSERT_EQ(wcslen(appState.outputPath), size_t{MAX_PATH - 1});
-    const auto seen = RunCreate(owner, {TypeName(longName.c_str()), Click(IDNO)});
+    const std::wstring longName = std::wstring(251, L'n') + L".pdf";
+    const fs::path existing = fs::path(L"C:\\") / longName;
+    std::ofstream(existing) << "old";
+    wcscpy_s(appState.outputPath, existing.c_str());
+    const auto seen = RunCreate(owner, {TakeProposal(), Click(IDNO)});
+    const std::string content = ReadFile(existing);
+    fs::remove(existing);
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     ExpectQuestion(seen[1], longName);
-    EXPECT_EQ(ReadFile(shortFolder / longName), "old");
-    fs::remove_all(shortFolder);
+    EXPECT_EQ(content, "old");
 }
 
 }  // namespace
