@@ -5,8 +5,9 @@
 #include "app/main_dialog.h"
 #include "resources/resource.h"
 
-// Exit code when the main window could not be made: there would be nothing to wait for.
-constexpr int EXIT_NO_MAIN_WINDOW = 1;
+// Exit code when the program cannot run: no main window (the loop would wait for
+// nothing) or a failing message retrieval. A normal end returns the quit code, 0.
+constexpr int EXIT_NOT_RUN = 1;
 
 static void SetWindowIcons(HINSTANCE instance, HWND window)
 {
@@ -25,7 +26,9 @@ static int RunMessageLoop(HWND mainWindow, HACCEL accelerators)
     MSG message = {};
     for (;;) {
         const BOOL result = GetMessageW(&message, nullptr, 0, 0);
-        if (result == 0 || result == -1)
+        if (result == -1)
+            return EXIT_NOT_RUN;
+        if (result == 0)
             break;
         if (TranslateAcceleratorW(mainWindow, accelerators, &message))
             continue;
@@ -42,7 +45,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     HACCEL accelerators = CreateAppAccelerators();
     HWND mainWindow = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
                                          MainDialogProc, 0);
-    int exitCode = EXIT_NO_MAIN_WINDOW;
+    int exitCode = EXIT_NOT_RUN;
     if (mainWindow) {
         ShowWindow(mainWindow, SW_SHOW);
         SetWindowIcons(instance, mainWindow);

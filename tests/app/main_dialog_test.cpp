@@ -389,6 +389,16 @@ TEST_F(MainDialogTest, CreateWithEmptyListOpensNothing)
     EXPECT_EQ(watch.activations, 0);
 }
 
+TEST_F(MainDialogTest, CreateWithEntriesOpensTheSaveDialog)
+{
+    CreateMainDialog();
+    DropSources();
+    const WindowWatch watch = RunCommandWatched(dialog, IDC_CREATE);
+    EXPECT_FALSE(watch.createdTitles.empty());
+    // The command works on its own copy; the list stays as it was.
+    EXPECT_EQ(appState.sourceList.size(), 4u);
+}
+
 TEST_F(MainDialogTest, SettingsButtonOpensTheSettingsDialog)
 {
     CreateMainDialog();

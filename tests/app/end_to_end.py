@@ -1,0 +1,316 @@
+#!/usr/bin/python3
+"""end_to_end.py QUIREWICK_EXE BUILD_DIR
+
+Uses the real program as a person would, from outside its process: starts a copy of
+Quirewick.exe under Wine on the test session's display, drops two files and a folder
+on its list (an X drag and drop, as a Linux file manager does it), presses "作成...",
+types a name into the save dialog, confirms the completion box, checks the PDF with
+host tools, opens and cancels the settings dialog, and closes the program with Escape.
+Then the exit code, the settings file and the working folder are checked. Screenshots
+go to BUILD_DIR/screenshots. Run by ctest in its own output folder."""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+
+from Xlib import Xatom, display as xdisplay
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xdnd_drop  # noqa: E402
+
+DIALOG_UNITS = 179  # the main window's client area is 179 x 179 dialog units
+SETTINGS_KEYS = ["preview_x", "preview_y", "preview_width", "preview_height",
+                 "size", "yoko", "yohaku", "ue", "noZoom", "quality"]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message, flush=True)
+    return condition
+
+
+def log(message):
+    print(message, flush=True)
+
+
+def wine_environment(build):
+    state = os.path.join(build, "wine")
+    with open(os.path.join(state, "display")) as display_file:
+        display = display_file.read().strip()
+    environment = dict(os.environ)
+    environment.update(WINEPREFIX=os.path.join(state, "prefix"), WINEARCH="win64",
+                       WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=display)
+    return environment
+
+
+def run(environment, *command):
+    return subprocess.run(command, env=environment, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True).stdout
+
+
+def visible_windows(environment, name):
+    """X windows that are mapped and whose title matches the regular expression."""
+    found = run(environment, "xdotool", "search", "--onlyvisible", "--name", name)
+    return [int(line) for line in found.split()]
+
+
+def wait_for(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.2)
+    raise RuntimeError("timed out waiting for " + what)
+
+
+def geometry(environment, window):
+    info = run(environment, "xwininfo", "-id", str(window))
+    value = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
+            value("Width"), value("Height"))
+
+
+def click(environment, window, dialog_x, dialog_y):
+    """Clicks the main window at a point given in its dialog units."""
+    _, _, width, height = geometry(environment, window)
+    x = round(dialog_x * width / DIALOG_UNITS)
+    y = round(dialog_y * height / DIALOG_UNITS)
+    run(environment, "xdotool", "mousemove", "--window", str(window), str(x), str(y),
+        "click", "1")
+
+
+def press(environment, window, *keys):
+    run(environment, "xdotool", "windowfocus", str(window))
+    time.sleep(0.3)
+    run(environment, "xdotool", "key", "--clearmodifiers", *keys)
+
+
+def screenshot(environment, window, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run(["import", "-window", str(window), path], env=environment,
+                   stderr=subprocess.DEVNULL)
+    check(os.path.getsize(path) > 0 if os.path.exists(path) else False, "screenshot " + path)
+    log("screenshot: " + path)
+
+
+def pixel(png, x, y):
+    """The red, green and blue values of one pixel of a screenshot."""
+    text = subprocess.run(["convert", png, "-format", "%%[fx:int(255*p{%d,%d}.r)] "
+                           "%%[fx:int(255*p{%d,%d}.g)] %%[fx:int(255*p{%d,%d}.b)]"
+                           % (x, y, x, y, x, y), "info:"],
+                          stdout=subprocess.PIPE, text=True).stdout
+    return tuple(int(value) for value in text.split())
+
+
+def is_red(colour):
+    return len(colour) == 3 and colour[0] > 200 and colour[1] < 60 and colour[2] < 60
+
+
+def window_icons(display_name, window):
+    """The icons Wine gave the X window (_NET_WM_ICON): size -> ARGB pixels, top-down."""
+    connection = xdisplay.Display(display_name)
+    target = connection.create_resource_object("window", window)
+    found = target.get_full_property(connection.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
+    connection.close()
+    values = list(found.value) if found else []
+    icons, at = {}, 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        icons[(width, height)] = values[at + 2:at + 2 + width * height]
+        at += 2 + width * height
+    return icons
+
+
+def ico_images(path):
+    """The images of a 32-bit ICO file: size -> ARGB pixels, top-down."""
+    with open(path, "rb") as ico_file:
+        data = ico_file.read()
+    images = {}
+    for index in range(struct.unpack_from("<H", data, 4)[0]):
+        size, _, _, _, _, _, _, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * index)
+        size = size or 256
+        pixels = data[offset + 40:offset + 40 + size * size * 4]
+        argb = []
+        for row in reversed(range(size)):
+            for x in range(size):
+                blue, green, red, alpha = pixels[(row * size + x) * 4:(row * size + x) * 4 + 4]
+                argb.append((alpha << 24) | (red << 16) | (green << 8) | blue)
+        images[(size, size)] = argb
+    return images
+
+
+def make_sources(folder):
+    """Two files and a folder of two more; JPEGs are embedded as they are."""
+    album = os.path.join(folder, "album")
+    os.makedirs(album)
+    images = [("a.jpg", "64x48", "red"), ("b.png", "40x60", "blue"),
+              (os.path.join("album", "c.jpg"), "30x30", "green"),
+              (os.path.join("album", "d.png"), "50x20", "yellow")]
+    for name, size, colour in images:
+        subprocess.run(["convert", "-size", size, "xc:" + colour, os.path.join(folder, name)],
+                       check=True)
+    return [os.path.join(folder, "a.jpg"), os.path.join(folder, "b.png"), album]
+
+
+def temp_folder(environment):
+    """The prefix's %TEMP% as a host path."""
+    windows_path = run(environment, "wine", "cmd", "/c", "echo %TEMP%").strip()
+    return run(environment, "winepath", "-u", windows_path).strip()
+
+
+def settings_keys(path):
+    keys, section = [], None
+    with open(path, encoding="ascii", errors="replace") as settings_file:
+        for line in settings_file:
+            line = line.strip()
+            if line.startswith("["):
+                section = line.strip("[]")
+            elif "=" in line and section == "SystemSetting":
+                keys.append(line.split("=", 1)[0])
+    return keys
+
+
+def check_pdf(pdf, first_jpeg, source_dir):
+    info = subprocess.run(["pdfinfo", pdf], stdout=subprocess.PIPE, text=True).stdout
+    pages = re.search(r"Pages:\s+(\d+)", info)
+    check(pages and pages.group(1) == "4", "pdfinfo counts 4 pages: " + info)
+    qpdf = subprocess.run(["qpdf", "--check", pdf], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    check(qpdf.returncode == 0, "qpdf --check: " + qpdf.stdout)
+    checker = os.path.join(source_dir, "tests", "common", "check_pdf.sh")
+    if os.path.exists(checker):
+        # The first page is a.jpg, fitted into the whole A4 width and centred: red in
+        # the middle of the page, and its bytes unchanged.
+        result = subprocess.run(["bash", checker, pdf, "--pages", "4", "--images", "4",
+                                 "--extract", "0", first_jpeg,
+                                 "--pixel", "1", "297", "421", "ff0000", "60"],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        check(result.returncode == 0, "check_pdf.sh: " + result.stdout)
+
+
+def drive(environment, out, screenshots, source_dir, program):
+    sources = make_sources(os.path.join(out, "sources"))
+    main = wait_for(lambda: visible_windows(environment, "^Quirewick$"), 60, "the main window")[0]
+    log("main window %#x at %s" % (main, geometry(environment, main)))
+
+    # The program sends its own icons once the window shows: 32 x 32 from the large
+    # group, 16 x 16 from the small one.
+    icons = wait_for(lambda: len(window_icons(environment["DISPLAY"], main)) >= 2 and
+                     window_icons(environment["DISPLAY"], main), 20, "the window's icons")
+    resources = os.path.join(source_dir, "resources")
+    check(icons.get((32, 32)) == ico_images(os.path.join(resources, "quirewick.ico"))[(32, 32)],
+          "the large icon is ours; sizes given: %s" % sorted(icons))
+    check(icons.get((16, 16)) ==
+          ico_images(os.path.join(resources, "quirewick-small.ico"))[(16, 16)],
+          "the small icon is ours; sizes given: %s" % sorted(icons))
+
+    left, top, width, height = geometry(environment, main)
+    # Onto the list box, as a file manager drops.
+    steps = xdnd_drop.drop_files(environment["DISPLAY"], main, left + width * 40 // DIALOG_UNITS,
+                                 top + height * 60 // DIALOG_UNITS, sources)
+    log("drag and drop: %s" % steps)
+    time.sleep(1)
+    # Selecting the first entry, a.jpg, draws it into the thumbnail box.
+    click(environment, main, 30, 11)
+    time.sleep(1)
+    main_shot = os.path.join(screenshots, "main.png")
+    screenshot(environment, main, main_shot)
+    thumbnail_centre = (round(146 * width / DIALOG_UNITS), round(40 * height / DIALOG_UNITS))
+    check(is_red(pixel(main_shot, *thumbnail_centre)),
+          "a.jpg (red) shows in the thumbnail box: %s" % (pixel(main_shot, *thumbnail_centre),))
+
+    before = set(visible_windows(environment, "."))
+    click(environment, main, 147, 165)  # "作成..."
+    save_dialog = wait_for(lambda: [w for w in visible_windows(environment, ".")
+                                    if w not in before], 30, "the save dialog")[0]
+    log("save dialog %#x" % save_dialog)
+    time.sleep(0.5)
+    screenshot(environment, save_dialog, os.path.join(screenshots, "save-dialog.png"))
+    target = run(environment, "winepath", "-w", os.path.join(out, "book")).strip()
+    # The proposed name is the folder's; replace it with ours, without extension.
+    press(environment, save_dialog, "End", "shift+Home", "BackSpace")
+    run(environment, "xdotool", "type", "--delay", "20", target)
+    press(environment, save_dialog, "Return")
+
+    done = wait_for(lambda: [w for w in visible_windows(environment, "^Quirewick$")
+                             if w != main], 120, "the completion box")[0]
+    time.sleep(0.5)
+    screenshot(environment, done, os.path.join(screenshots, "completion-box.png"))
+    press(environment, done, "Return")
+    wait_for(lambda: done not in visible_windows(environment, "^Quirewick$"), 20,
+             "the completion box to close")
+
+    pdf = os.path.join(out, "book.pdf")
+    if check(os.path.exists(pdf), "the PDF was written at " + pdf):
+        check_pdf(pdf, sources[0], source_dir)
+
+    click(environment, main, 147, 144)  # "設定..."
+    settings = wait_for(lambda: visible_windows(environment, "^Quirewick設定$"), 30,
+                        "the settings dialog")[0]
+    time.sleep(0.5)
+    screenshot(environment, settings, os.path.join(screenshots, "settings-dialog.png"))
+    press(environment, settings, "Escape")
+    wait_for(lambda: not visible_windows(environment, "^Quirewick設定$"), 20,
+             "the settings dialog to close")
+
+    press(environment, main, "Escape")
+    return program.wait(timeout=60)
+
+
+def main():
+    exe, build = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    source_dir = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    out = os.getcwd()
+    screenshots = os.path.join(build, "screenshots")
+    shutil.rmtree(screenshots, ignore_errors=True)
+    environment = wine_environment(build)
+    for leftover in ("app", "sources", "book.pdf"):
+        path = os.path.join(out, leftover)
+        shutil.rmtree(path, ignore_errors=True) if os.path.isdir(path) else (
+            os.path.exists(path) and os.remove(path))
+    # A copy in a folder of its own, as it would be copied to a Windows machine.
+    app = os.path.join(out, "app")
+    os.makedirs(app)
+    program_path = os.path.join(app, "Quirewick.exe")
+    shutil.copy(exe, program_path)
+    work_folder = os.path.join(temp_folder(environment), "Quirewick")
+    if os.path.isdir(work_folder) and not os.listdir(work_folder):
+        os.rmdir(work_folder)
+
+    errors = open(os.path.join(out, "wine-stderr.txt"), "w")
+    program = subprocess.Popen(["wine", program_path], cwd=app, env=environment,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
+    try:
+        wait_for(lambda: visible_windows(environment, "^Quirewick$"), 60, "the main window")
+        check(os.path.isdir(work_folder), "the working folder exists while running: " + work_folder)
+        exit_code = drive(environment, out, screenshots, source_dir, program)
+    except Exception as problem:  # report, then make sure the program is gone
+        check(False, "%s: %s" % (type(problem).__name__, problem))
+        screenshot(environment, "root", os.path.join(screenshots, "failure.png"))
+        program.kill()
+        exit_code = program.wait()
+    log("exit code %s" % exit_code)
+    check(exit_code == 0, "exit code 0, got %s" % exit_code)
+
+    settings_path = os.path.join(app, "Quirewick.ini")
+    if check(os.path.exists(settings_path), "the settings file beside the program"):
+        check(settings_keys(settings_path) == SETTINGS_KEYS,
+              "the ten keys in order: %s" % settings_keys(settings_path))
+    check(not os.path.exists(work_folder), "the working folder is gone after the close")
+
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("end to end: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
