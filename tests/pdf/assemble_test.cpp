@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pdf/assemble.h"
+#include "tests/common/page_flags.h"
 
 namespace {
 
@@ -202,25 +203,14 @@ struct LayoutCase {
     Settings settings;
 };
 
-Settings Flags(int size, int yoko, int yohaku, int ue, int noZoom)
-{
-    Settings settings;
-    settings.size = size;
-    settings.yoko = yoko;
-    settings.yohaku = yohaku;
-    settings.ue = ue;
-    settings.noZoom = noZoom;
-    return settings;
-}
-
 TEST_F(AssembleTest, PagesFollowTheLayoutSettings)
 {
     const LayoutCase cases[] = {
-        {L"layout_portrait.pdf", Flags(0, 0, 0, 0, 0)},
-        {L"layout_landscape.pdf", Flags(0, 1, 0, 0, 0)},
-        {L"layout_margin_top.pdf", Flags(0, 0, 1, 1, 0)},
-        {L"layout_no_enlarge.pdf", Flags(0, 0, 0, 0, 1)},
-        {L"layout_image_size.pdf", Flags(1, 1, 1, 1, 1)},
+        {L"layout_portrait.pdf", PageFlags(0, 0, 0, 0, 0)},
+        {L"layout_landscape.pdf", PageFlags(0, 1, 0, 0, 0)},
+        {L"layout_margin_top.pdf", PageFlags(0, 0, 1, 1, 0)},
+        {L"layout_no_enlarge.pdf", PageFlags(0, 0, 0, 0, 1)},
+        {L"layout_image_size.pdf", PageFlags(1, 1, 1, 1, 1)},
     };
     const SourceList list = {Source(L"red.png", L"red.png")};
     for (const LayoutCase& c : cases)

@@ -17,6 +17,7 @@
 
 #include "pdf/page_layout.h"
 #include "pdfwriter/pdf_writer.h"
+#include "tests/common/page_flags.h"
 
 namespace {
 
@@ -174,22 +175,11 @@ struct LayoutCase {
     Settings settings;
 };
 
-Settings MakeSettings(int size, int yoko, int yohaku, int ue, int noZoom)
-{
-    Settings settings;
-    settings.size = size;
-    settings.yoko = yoko;
-    settings.yohaku = yohaku;
-    settings.ue = ue;
-    settings.noZoom = noZoom;
-    return settings;
-}
-
 const LayoutCase kLayouts[] = {
-    {"layout_a4_fitted", MakeSettings(0, 0, 0, 0, 0)},
-    {"layout_image_size", MakeSettings(1, 0, 0, 0, 0)},
-    {"layout_landscape_margin_top", MakeSettings(0, 1, 1, 1, 0)},
-    {"layout_no_zoom", MakeSettings(0, 0, 0, 0, 1)},
+    {"layout_a4_fitted", PageFlags(0, 0, 0, 0, 0)},
+    {"layout_image_size", PageFlags(1, 0, 0, 0, 0)},
+    {"layout_landscape_margin_top", PageFlags(0, 1, 1, 1, 0)},
+    {"layout_no_zoom", PageFlags(0, 0, 0, 0, 1)},
 };
 
 class WriterLayoutTest : public testing::TestWithParam<LayoutCase> {};
