@@ -2,10 +2,12 @@
 """end_to_end.py QUIREWICK_EXE BUILD_DIR
 
 Uses the real program as a person would, from outside its process: starts a copy of
-Quirewick.exe under Wine on the test session's display, drops two files and a folder
-on its list (an X drag and drop, as a Linux file manager does it), presses "作成...",
-types a name into the save dialog, confirms the completion box, checks the PDF with
-host tools, opens and cancels the settings dialog, and closes the program with Escape.
+Quirewick.exe under Wine on the test session's display, checks the icons it gave its
+window, drops two files and a folder on its list (an X drag and drop, as a Linux file
+manager does it), clicks the first entry and sees it in the thumbnail box, presses
+"作成...", types a name into the save dialog, confirms the completion box, checks the
+PDF with host tools, opens the settings dialog and cancels it with Escape, and closes
+the program with Escape.
 Then the exit code, the settings file and the working folder are checked. Screenshots
 go to BUILD_DIR/screenshots. Run by ctest in its own output folder."""
 import os
@@ -54,10 +56,18 @@ def run(environment, *command):
                           stderr=subprocess.DEVNULL, text=True).stdout
 
 
-def visible_windows(environment, name):
-    """X windows that are mapped and whose title matches the regular expression."""
-    found = run(environment, "xdotool", "search", "--onlyvisible", "--name", name)
-    return [int(line) for line in found.split()]
+def visible_windows(environment, title=None, pid=None):
+    """X windows that are mapped, with exactly this title when given (compared here:
+    xdotool's own patterns mismatch Japanese titles); with pid, only those of that
+    process, since other tests may show windows on the same display."""
+    command = ["xdotool", "search", "--onlyvisible"]
+    if pid is not None:
+        command += ["--pid", str(pid)]
+    found = [int(line) for line in run(environment, *command, "--name", ".").split()]
+    if title is None:
+        return found
+    return [window for window in found
+            if run(environment, "xdotool", "getwindowname", str(window)).rstrip("\n") == title]
 
 
 def wait_for(condition, timeout, what):
@@ -197,7 +207,9 @@ def check_pdf(pdf, first_jpeg, source_dir):
 
 def drive(environment, out, screenshots, source_dir, program):
     sources = make_sources(os.path.join(out, "sources"))
-    main = wait_for(lambda: visible_windows(environment, "^Quirewick$"), 60, "the main window")[0]
+    pid = program.pid  # wine execs the program in its own process: X windows carry it
+    main = wait_for(lambda: visible_windows(environment, "Quirewick", pid), 60,
+                    "the main window")[0]
     log("main window %#x at %s" % (main, geometry(environment, main)))
 
     # The program sends its own icons once the window shows: 32 x 32 from the large
@@ -226,25 +238,26 @@ def drive(environment, out, screenshots, source_dir, program):
     check(is_red(pixel(main_shot, *thumbnail_centre)),
           "a.jpg (red) shows in the thumbnail box: %s" % (pixel(main_shot, *thumbnail_centre),))
 
-    before = set(visible_windows(environment, "."))
+    before = set(visible_windows(environment, None, pid))
     click(environment, main, 147, 165)  # "作成..."
-    save_dialog = wait_for(lambda: [w for w in visible_windows(environment, ".")
+    save_dialog = wait_for(lambda: [w for w in visible_windows(environment, None, pid)
                                     if w not in before], 30, "the save dialog")[0]
     log("save dialog %#x" % save_dialog)
     time.sleep(0.5)
     screenshot(environment, save_dialog, os.path.join(screenshots, "save-dialog.png"))
     target = run(environment, "winepath", "-w", os.path.join(out, "book")).strip()
-    # The proposed name is the folder's; replace it with ours, without extension.
+    # The dialog proposes "album.pdf", after the dropped folder; replace it with a name
+    # of ours without extension, which the program completes with ".pdf".
     press(environment, save_dialog, "End", "shift+Home", "BackSpace")
     run(environment, "xdotool", "type", "--delay", "20", target)
     press(environment, save_dialog, "Return")
 
-    done = wait_for(lambda: [w for w in visible_windows(environment, "^Quirewick$")
+    done = wait_for(lambda: [w for w in visible_windows(environment, "Quirewick", pid)
                              if w != main], 120, "the completion box")[0]
     time.sleep(0.5)
     screenshot(environment, done, os.path.join(screenshots, "completion-box.png"))
     press(environment, done, "Return")
-    wait_for(lambda: done not in visible_windows(environment, "^Quirewick$"), 20,
+    wait_for(lambda: done not in visible_windows(environment, "Quirewick", pid), 20,
              "the completion box to close")
 
     pdf = os.path.join(out, "book.pdf")
@@ -252,13 +265,17 @@ def drive(environment, out, screenshots, source_dir, program):
         check_pdf(pdf, sources[0], source_dir)
 
     click(environment, main, 147, 144)  # "設定..."
-    settings = wait_for(lambda: visible_windows(environment, "^Quirewick設定$"), 30,
+    settings = wait_for(lambda: visible_windows(environment, "Quirewick設定", pid), 30,
                         "the settings dialog")[0]
     time.sleep(0.5)
     screenshot(environment, settings, os.path.join(screenshots, "settings-dialog.png"))
+    # Escape in the modal settings dialog cancels it alone; the program keeps running.
     press(environment, settings, "Escape")
-    wait_for(lambda: not visible_windows(environment, "^Quirewick設定$"), 20,
+    wait_for(lambda: not visible_windows(environment, "Quirewick設定", pid), 20,
              "the settings dialog to close")
+    time.sleep(1)
+    check(program.poll() is None and visible_windows(environment, "Quirewick", pid) == [main],
+          "after the settings dialog the program still runs")
 
     press(environment, main, "Escape")
     return program.wait(timeout=60)
@@ -271,10 +288,10 @@ def main():
     screenshots = os.path.join(build, "screenshots")
     shutil.rmtree(screenshots, ignore_errors=True)
     environment = wine_environment(build)
-    for leftover in ("app", "sources", "book.pdf"):
-        path = os.path.join(out, leftover)
-        shutil.rmtree(path, ignore_errors=True) if os.path.isdir(path) else (
-            os.path.exists(path) and os.remove(path))
+    shutil.rmtree(os.path.join(out, "app"), ignore_errors=True)
+    shutil.rmtree(os.path.join(out, "sources"), ignore_errors=True)
+    if os.path.exists(os.path.join(out, "book.pdf")):
+        os.remove(os.path.join(out, "book.pdf"))
     # A copy in a folder of its own, as it would be copied to a Windows machine.
     app = os.path.join(out, "app")
     os.makedirs(app)
@@ -288,7 +305,8 @@ def main():
     program = subprocess.Popen(["wine", program_path], cwd=app, env=environment,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
     try:
-        wait_for(lambda: visible_windows(environment, "^Quirewick$"), 60, "the main window")
+        wait_for(lambda: visible_windows(environment, "Quirewick", program.pid), 60,
+                 "the main window")
         check(os.path.isdir(work_folder), "the working folder exists while running: " + work_folder)
         exit_code = drive(environment, out, screenshots, source_dir, program)
     except Exception as problem:  # report, then make sure the program is gone
