@@ -90,7 +90,7 @@ def picture(size):
 
 
 def render(size):
-    """Premultiplication-free BGRA rows, top-down."""
+    """Straight (not premultiplied) BGRA pixels, rows top-down."""
     shapes = picture(size)
     samples = SUPERSAMPLE * SUPERSAMPLE
     rows = []

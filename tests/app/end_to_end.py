@@ -3,8 +3,8 @@
 
 Uses the real program as a person would, from outside its process: starts a copy of
 Quirewick.exe under Wine on the test session's display, checks the icons it gave its
-window, drops two files and a folder on its list (an X drag and drop, as a Linux file
-manager does it), clicks the first entry and sees it in the thumbnail box, presses
+window, drops two files and a folder on its list and one more file on a button (X drag
+and drop, as a Linux file manager does it), clicks the first entry and sees it in the thumbnail box, presses
 "作成...", types a name into the save dialog, confirms the completion box, checks the
 PDF with host tools, opens the settings dialog and cancels it with Escape, and closes
 the program with Escape.
@@ -190,16 +190,16 @@ def settings_keys(path):
 def check_pdf(pdf, first_jpeg, source_dir):
     info = subprocess.run(["pdfinfo", pdf], stdout=subprocess.PIPE, text=True).stdout
     pages = re.search(r"Pages:\s+(\d+)", info)
-    check(pages and pages.group(1) == "4", "pdfinfo counts 4 pages: " + info)
+    check(pages and pages.group(1) == "5", "pdfinfo counts 5 pages: " + info)
     qpdf = subprocess.run(["qpdf", "--check", pdf], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True)
     check(qpdf.returncode == 0, "qpdf --check: " + qpdf.stdout)
     checker = os.path.join(source_dir, "tests", "common", "check_pdf.sh")
     if os.path.exists(checker):
         # The first page is a.jpg, fitted into the whole A4 width and centred: red in
-        # the middle of the page, and its bytes unchanged.
-        result = subprocess.run(["bash", checker, pdf, "--pages", "4", "--images", "4",
-                                 "--extract", "0", first_jpeg,
+        # the middle of the page, and its bytes unchanged; the last page is a.jpg again.
+        result = subprocess.run(["bash", checker, pdf, "--pages", "5", "--images", "5",
+                                 "--extract", "0", first_jpeg, "--extract", "4", first_jpeg,
                                  "--pixel", "1", "297", "421", "ff0000", "60"],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         check(result.returncode == 0, "check_pdf.sh: " + result.stdout)
@@ -228,6 +228,10 @@ def drive(environment, out, screenshots, source_dir, program):
     steps = xdnd_drop.drop_files(environment["DISPLAY"], main, left + width * 40 // DIALOG_UNITS,
                                  top + height * 60 // DIALOG_UNITS, sources)
     log("drag and drop: %s" % steps)
+    # A drop on a button adds just as well; the list keeps duplicates.
+    steps = xdnd_drop.drop_files(environment["DISPLAY"], main, left + width * 147 // DIALOG_UNITS,
+                                 top + height * 86 // DIALOG_UNITS, sources[:1])
+    log("drag and drop on a button: %s" % steps)
     time.sleep(1)
     # Selecting the first entry, a.jpg, draws it into the thumbnail box.
     click(environment, main, 30, 11)
@@ -246,8 +250,8 @@ def drive(environment, out, screenshots, source_dir, program):
     time.sleep(0.5)
     screenshot(environment, save_dialog, os.path.join(screenshots, "save-dialog.png"))
     target = run(environment, "winepath", "-w", os.path.join(out, "book")).strip()
-    # The dialog proposes "album.pdf", after the dropped folder; replace it with a name
-    # of ours without extension, which the program completes with ".pdf".
+    # Replace whatever name the dialog proposes (the last drop had no folder to name
+    # it after) with ours, without extension: the program adds ".pdf".
     press(environment, save_dialog, "End", "shift+Home", "BackSpace")
     run(environment, "xdotool", "type", "--delay", "20", target)
     press(environment, save_dialog, "Return")
