@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "imaging/preview.h"
 #include "resources/resource.h"
+#include "tests/common/dialog_template.h"
 #include "tests/imaging/test_images.h"
 
 namespace {
@@ -556,56 +557,25 @@ TEST_F(Preview, ThumbnailBoxKeepsTheDesktopCursorAndShowsNoCaret)
     EXPECT_NE(thumbnail, gui.hwndCaret);
 }
 
-// Reads a UTF-16 string or an ordinal (0xFFFF, id) from a dialog template.
-std::wstring ReadTemplateString(const WORD*& cursor)
-{
-    if (*cursor == 0xFFFF) {
-        cursor += 2;
-        return L"#";
-    }
-    std::wstring text(reinterpret_cast<const wchar_t*>(cursor));
-    cursor += text.size() + 1;
-    return text;
-}
-
 TEST(PreviewTemplate, IsAHiddenResizableToolWindowWithoutControls)
 {
-    HRSRC found = FindResourceExW(nullptr, RT_DIALOG, MAKEINTRESOURCEW(IDD_PREVIEW),
-                                  MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
-    ASSERT_TRUE(found);
-    const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
-    ASSERT_TRUE(data);
-    // DLGTEMPLATEEX: version, signature, help id, extended style, style, item count, box.
-    WORD version, signature, items;
-    DWORD exStyle, style;
-    short box[4];
-    memcpy(&version, data, 2);
-    memcpy(&signature, data + 2, 2);
-    memcpy(&exStyle, data + 8, 4);
-    memcpy(&style, data + 12, 4);
-    memcpy(&items, data + 16, 2);
-    memcpy(box, data + 18, 8);
-    EXPECT_EQ(1, version);
-    EXPECT_EQ(0xFFFF, signature);
-    EXPECT_EQ(0x80CC0048u, style);
-    EXPECT_EQ(DWORD(WS_EX_TOOLWINDOW), exStyle);
-    EXPECT_EQ(0, items);
-    EXPECT_EQ(0, box[0]);
-    EXPECT_EQ(0, box[1]);
-    EXPECT_EQ(309, box[2]);
-    EXPECT_EQ(176, box[3]);
-    const WORD* cursor = reinterpret_cast<const WORD*>(data + 26);
-    EXPECT_EQ(L"", ReadTemplateString(cursor)); // no menu
-    EXPECT_EQ(L"", ReadTemplateString(cursor)); // no class
-    EXPECT_EQ(L"Preview", ReadTemplateString(cursor));
-    // DS_SETFONT: point size, weight, italic and character set bytes, face.
-    EXPECT_EQ(8, cursor[0]);
-    EXPECT_EQ(400, cursor[1]);
-    const BYTE* flags = reinterpret_cast<const BYTE*>(cursor + 2);
-    EXPECT_EQ(0, flags[0]);
-    EXPECT_EQ(1, flags[1]);
-    cursor += 3;
-    EXPECT_EQ(L"MS Shell Dlg", ReadTemplateString(cursor));
+    const DialogTemplate dialog = ReadDialogTemplate(GetModuleHandleW(nullptr), IDD_PREVIEW);
+    ASSERT_TRUE(dialog.valid);
+    EXPECT_EQ(0x80CC0048u, dialog.style);
+    EXPECT_EQ(DWORD(WS_EX_TOOLWINDOW), dialog.exStyle);
+    EXPECT_TRUE(dialog.items.empty());
+    EXPECT_EQ(0, dialog.x);
+    EXPECT_EQ(0, dialog.y);
+    EXPECT_EQ(309, dialog.cx);
+    EXPECT_EQ(176, dialog.cy);
+    EXPECT_EQ(L"", dialog.menu);
+    EXPECT_EQ(L"", dialog.windowClass);
+    EXPECT_EQ(L"Preview", dialog.caption);
+    EXPECT_EQ(8, dialog.pointSize);
+    EXPECT_EQ(400, dialog.weight);
+    EXPECT_EQ(0, dialog.italic);
+    EXPECT_EQ(1, dialog.charset);
+    EXPECT_EQ(L"MS Shell Dlg", dialog.typeface);
 }
 
 } // namespace
