@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "tests/common/dialog_template.h"
 
 namespace {
 
@@ -26,69 +27,6 @@ Blob FindBlob(const wchar_t* type, const wchar_t* name)
         return {};
     return {static_cast<const BYTE*>(LockResource(LoadResource(module, found))),
             SizeofResource(module, found)};
-}
-
-// A read position in a DLGTEMPLATEEX; reads past the end give zeros.
-struct TemplateReader {
-    Blob blob;
-    size_t offset = 0;
-};
-
-bool Fits(const TemplateReader& reader, size_t bytes)
-{
-    return reader.offset + bytes <= reader.blob.size;
-}
-
-template <typename T>
-T Read(TemplateReader& reader)
-{
-    T value{};
-    if (Fits(reader, sizeof(T)))
-        std::memcpy(&value, reader.blob.data + reader.offset, sizeof(T));
-    reader.offset += sizeof(T);
-    return value;
-}
-
-void AlignDword(TemplateReader& reader)
-{
-    reader.offset = (reader.offset + 3) & ~size_t(3);
-}
-
-std::wstring ReadString(TemplateReader& reader)
-{
-    std::wstring text;
-    while (Fits(reader, 2)) {
-        const wchar_t c = static_cast<wchar_t>(Read<WORD>(reader));
-        if (c == 0)
-            break;
-        text += c;
-    }
-    return text;
-}
-
-// A name or an ordinal: 0 for none, 0xFFFF then an ordinal (given as "#n"), or a string.
-std::wstring ReadNameOrOrdinal(TemplateReader& reader)
-{
-    const WORD first = Read<WORD>(reader);
-    if (first == 0)
-        return L"";
-    if (first == 0xFFFF)
-        return L"#" + std::to_wstring(Read<WORD>(reader));
-    reader.offset -= 2;
-    return ReadString(reader);
-}
-
-// The predefined classes as the template may name them by atom.
-std::wstring ClassName(const std::wstring& raw)
-{
-    if (raw == L"#128") return L"BUTTON";
-    if (raw == L"#129") return L"EDIT";
-    if (raw == L"#130") return L"STATIC";
-    if (raw == L"#131") return L"LISTBOX";
-    std::wstring upper = raw;
-    for (auto& c : upper)
-        c = static_cast<wchar_t>(towupper(c));
-    return upper;
 }
 
 struct ExpectedControl {
@@ -114,55 +52,51 @@ const ExpectedControl mainControls[] = {
     {IDC_SETTINGS, L"BUTTON", L"設定...", 122, 137, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
 };
 
+std::string StyleDifference(DWORD actual, DWORD expected)
+{
+    char text[80];
+    wsprintfA(text, "extra bits 0x%lx, missing bits 0x%lx", actual & ~expected, expected & ~actual);
+    return text;
+}
+
 TEST(Resources, MainTemplateMatchesItsDesign)
 {
-    const Blob blob = FindBlob(RT_DIALOG, MAKEINTRESOURCEW(IDD_MAIN));
-    ASSERT_NE(blob.data, nullptr);
-    TemplateReader reader{blob};
-    EXPECT_EQ(Read<WORD>(reader), 1);        // extended template
-    EXPECT_EQ(Read<WORD>(reader), 0xFFFF);
-    EXPECT_EQ(Read<DWORD>(reader), 0u);      // help id
-    EXPECT_EQ(Read<DWORD>(reader), 0u);      // extended styles
-    const DWORD style = Read<DWORD>(reader);
+    const DialogTemplate dialog = ReadDialogTemplate(GetModuleHandleW(nullptr), IDD_MAIN);
+    ASSERT_TRUE(dialog.valid);
+    EXPECT_EQ(dialog.helpId, 0u);
+    EXPECT_EQ(dialog.exStyle, 0u);
     const DWORD expectedStyle = WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS
                                 | DS_CENTER;
-    EXPECT_EQ(style, expectedStyle) << std::hex << "extra bits 0x" << (style & ~expectedStyle)
-                                    << ", missing bits 0x" << (expectedStyle & ~style);
-    const WORD controlCount = Read<WORD>(reader);
-    ASSERT_EQ(controlCount, std::size(mainControls));
-    EXPECT_EQ(Read<short>(reader), 0);
-    EXPECT_EQ(Read<short>(reader), 0);
-    EXPECT_EQ(Read<short>(reader), 179);
-    EXPECT_EQ(Read<short>(reader), 179);
-    EXPECT_EQ(ReadNameOrOrdinal(reader), L"");  // no menu
-    EXPECT_EQ(ReadNameOrOrdinal(reader), L"");  // the system's dialog class
-    EXPECT_EQ(ReadString(reader), L"Quirewick");
-    EXPECT_EQ(Read<WORD>(reader), 8);             // points
-    EXPECT_EQ(Read<WORD>(reader), 400);           // weight
-    EXPECT_EQ(Read<BYTE>(reader), 0);             // not italic
-    EXPECT_EQ(Read<BYTE>(reader), DEFAULT_CHARSET);
-    EXPECT_EQ(ReadString(reader), L"MS Shell Dlg");
+    EXPECT_EQ(dialog.style, expectedStyle) << StyleDifference(dialog.style, expectedStyle);
+    EXPECT_EQ(dialog.x, 0);
+    EXPECT_EQ(dialog.y, 0);
+    EXPECT_EQ(dialog.cx, 179);
+    EXPECT_EQ(dialog.cy, 179);
+    EXPECT_EQ(dialog.menu, L"");
+    EXPECT_EQ(dialog.windowClass, L"");  // the system's dialog class
+    EXPECT_EQ(dialog.caption, L"Quirewick");
+    EXPECT_EQ(dialog.pointSize, 8);
+    EXPECT_EQ(dialog.weight, 400);
+    EXPECT_EQ(dialog.italic, 0);
+    EXPECT_EQ(dialog.charset, DEFAULT_CHARSET);
+    EXPECT_EQ(dialog.typeface, L"MS Shell Dlg");
 
-    for (const auto& expected : mainControls) {
+    ASSERT_EQ(dialog.items.size(), std::size(mainControls));
+    for (size_t index = 0; index < dialog.items.size(); ++index) {
+        const DialogItemTemplate& item = dialog.items[index];
+        const ExpectedControl& expected = mainControls[index];
         SCOPED_TRACE(testing::Message() << "control " << expected.id);
-        AlignDword(reader);
-        ASSERT_TRUE(Fits(reader, 24));
-        EXPECT_EQ(Read<DWORD>(reader), 0u);  // help id
-        EXPECT_EQ(Read<DWORD>(reader), 0u);  // extended styles
-        const DWORD controlStyle = Read<DWORD>(reader);
-        EXPECT_EQ(controlStyle, expected.style)
-            << std::hex << "extra bits 0x" << (controlStyle & ~expected.style)
-            << ", missing bits 0x" << (expected.style & ~controlStyle);
-        EXPECT_EQ(Read<short>(reader), expected.x);
-        EXPECT_EQ(Read<short>(reader), expected.y);
-        EXPECT_EQ(Read<short>(reader), expected.width);
-        EXPECT_EQ(Read<short>(reader), expected.height);
-        EXPECT_EQ(Read<DWORD>(reader), expected.id);
-        const std::wstring rawClass = ReadNameOrOrdinal(reader);
-        EXPECT_EQ(ClassName(rawClass), expected.className);
-        EXPECT_EQ(ReadNameOrOrdinal(reader), expected.text);
-        const WORD extra = Read<WORD>(reader);
-        EXPECT_EQ(extra, 0);
+        EXPECT_EQ(item.helpId, 0u);
+        EXPECT_EQ(item.exStyle, 0u);
+        EXPECT_EQ(item.style, expected.style) << StyleDifference(item.style, expected.style);
+        EXPECT_EQ(item.x, expected.x);
+        EXPECT_EQ(item.y, expected.y);
+        EXPECT_EQ(item.cx, expected.width);
+        EXPECT_EQ(item.cy, expected.height);
+        EXPECT_EQ(item.id, int32_t(expected.id));
+        EXPECT_EQ(item.windowClass, expected.className);
+        EXPECT_EQ(item.text, expected.text);
+        EXPECT_EQ(item.extraCount, 0);
     }
 }
 
