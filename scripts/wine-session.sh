@@ -31,17 +31,25 @@ start_display() {
     echo ":$(tr -d '\n' <"$state/display.num")" >"$state/display"
 }
 
+# The proportional IPA face: its half-width letters are narrow like the Windows UI
+# fonts, so labels sized for Windows fit.
+japanese_face="IPAPGothic"
+
 boot_prefix() {
-    [ -f "$WINEPREFIX/.quirewick-ready" ] && return 0
-    rm -rf "$WINEPREFIX"
-    wineboot -i </dev/null >"$state/wineboot.log" 2>&1
-    wineserver -w
+    local ready="$WINEPREFIX/.quirewick-ready"
+    [ "$(cat "$ready" 2>/dev/null)" = "$japanese_face" ] && return 0
+    [ -f "$ready" ] || {
+        rm -rf "$WINEPREFIX"
+        wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+        wineserver -w
+    }
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
     for face in "MS Shell Dlg" "MS Shell Dlg 2" "MS UI Gothic" "MS Gothic"; do
-        wine reg add "$key" /v "$face" /t REG_SZ /d "IPAGothic" /f </dev/null >>"$state/wineboot.log" 2>&1
+        wine reg add "$key" /v "$face" /t REG_SZ /d "$japanese_face" /f </dev/null \
+            >>"$state/wineboot.log" 2>&1
     done
     wineserver -w
-    touch "$WINEPREFIX/.quirewick-ready"
+    echo "$japanese_face" >"$ready"
 }
 
 case "$action" in
