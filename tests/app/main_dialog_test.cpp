@@ -17,6 +17,7 @@
 #include "app/main_dialog.h"
 #include "imaging/preview.h"
 #include "resources/resource.h"
+#include "tests/common/bmp_file.h"
 
 namespace fs = std::filesystem;
 
@@ -45,32 +46,6 @@ void MakeFile(const fs::path& path)
     DWORD written = 0;
     WriteFile(file, "x", 1, &written, nullptr);
     CloseHandle(file);
-}
-
-// A 24-bit BMP of one colour, small enough to write by hand.
-void MakeRedBitmap(const fs::path& path)
-{
-    constexpr int side = 8;
-    constexpr DWORD pixelBytes = side * side * 3;
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER info = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + pixelBytes;
-    info.biSize = sizeof info;
-    info.biWidth = info.biHeight = side;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-    for (int i = 0; i < side * side; ++i)
-        bytes += std::string("\x00\x00\xff", 3);  // blue, green, red
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(handle, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(handle);
 }
 
 // A drop handle as the shell makes one: DROPFILES followed by wide, double-null
@@ -428,7 +403,7 @@ class ListNotificationTest : public MainDialogTest,
 TEST_P(ListNotificationTest, OnlySelectionChangeDrawsTheThumbnail)
 {
     const ListNotificationCase& row = GetParam();
-    MakeRedBitmap(sources / "red.bmp");
+    ASSERT_TRUE(WriteSolidBmp((sources / "red.bmp").wstring(), 8, 8, RGB(255, 0, 0)));
     CreateMainDialog();
     SendMessageW(dialog, WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({(sources / "red.bmp").wstring()})), 0);

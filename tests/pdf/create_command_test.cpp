@@ -18,6 +18,7 @@
 
 #include "app/app_state.h"
 #include "pdf/create_command.h"
+#include "tests/common/bmp_file.h"
 
 namespace fs = std::filesystem;
 
@@ -280,32 +281,6 @@ void ExpectSaveDialog(const SeenWindow& seen)
     EXPECT_TRUE(seen.ownedByMainDialog);
 }
 
-// Plain 24-bit BMP of one colour: not a JPEG, so it is re-encoded on its way in.
-void WriteBmp(const fs::path& path, int width, int height, uint8_t red)
-{
-    const uint32_t stride = (width * 3 + 3) & ~3u;
-    const uint32_t pixelBytes = stride * height;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + pixelBytes;
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::vector<char> pixels(pixelBytes);
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column)
-            pixels[row * stride + column * 3 + 2] = static_cast<char>(red);
-    }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info), sizeof info);
-    out.write(pixels.data(), pixels.size());
-}
-
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -345,7 +320,8 @@ protected:
         fs::create_directories(folder / "images");
         for (int index = 0; index < 3; ++index) {
             const fs::path image = folder / "images" / (L"page" + std::to_wstring(index) + L".bmp");
-            WriteBmp(image, 40 + 10 * index, 30, static_cast<uint8_t>(80 * index));
+            // Not JPEG files, so each is re-encoded on its way in.
+            WriteSolidBmp(image.wstring(), 40 + 10 * index, 30, RGB(80 * index, 0, 0));
             appState.sourceList.push_back(image.wstring());
         }
         appState.settings = Settings{};
