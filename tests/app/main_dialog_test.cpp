@@ -18,6 +18,7 @@
 #include "imaging/preview.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
+#include "tests/common/drop_files.h"
 
 namespace fs = std::filesystem;
 
@@ -46,29 +47,6 @@ void MakeFile(const fs::path& path)
     DWORD written = 0;
     WriteFile(file, "x", 1, &written, nullptr);
     CloseHandle(file);
-}
-
-// A drop handle as the shell makes one: DROPFILES followed by wide, double-null
-// terminated paths, in movable global memory that DragFinish frees.
-HDROP MakeDrop(const std::vector<std::wstring>& paths)
-{
-    size_t characters = 1;
-    for (const auto& path : paths)
-        characters += path.size() + 1;
-    const size_t bytes = sizeof(DROPFILES) + characters * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GHND, bytes);
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->pt = {10, 10};
-    header->fWide = TRUE;
-    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(header) + sizeof(DROPFILES));
-    for (const auto& path : paths) {
-        std::memcpy(text, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-        text += path.size() + 1;
-    }
-    *text = L'\0';
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
 }
 
 std::vector<std::wstring> ListBoxItems(HWND listBox)

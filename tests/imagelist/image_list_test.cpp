@@ -16,6 +16,7 @@
 #include "app/app_state.h"
 #include "imagelist/image_list.h"
 #include "resources/resource.h"
+#include "tests/common/drop_files.h"
 
 namespace {
 
@@ -24,26 +25,6 @@ using Names = std::vector<std::wstring>;
 INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
 {
     return FALSE;
-}
-
-// A drop handle laid out as the shell makes one: DROPFILES, then wide paths, each
-// terminated, and one more terminator. AddDroppedItems frees it through DragFinish.
-HDROP MakeDrop(const std::vector<std::wstring>& paths)
-{
-    size_t chars = 1;
-    for (const std::wstring& path : paths)
-        chars += path.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = TRUE;
-    auto* text = reinterpret_cast<wchar_t*>(header + 1);
-    for (const std::wstring& path : paths) {
-        std::copy(path.begin(), path.end(), text);
-        text += path.size() + 1;
-    }
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
 }
 
 std::wstring Extended(const std::wstring& path)
