@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/common/dialog_template.h"
+#include "tests/common/dialog_template_checks.h"
 
 namespace {
 
@@ -29,17 +29,9 @@ Blob FindBlob(const wchar_t* type, const wchar_t* name)
             SizeofResource(module, found)};
 }
 
-struct ExpectedControl {
-    DWORD id;
-    const wchar_t* className;
-    const wchar_t* text;
-    short x, y, width, height;
-    DWORD style;
-};
-
 constexpr DWORD CHILD = WS_CHILD | WS_VISIBLE;
 // Template order is the tab order: the settings button follows the create button.
-const ExpectedControl mainControls[] = {
+const ExpectedDialogItem mainControls[] = {
     {IDC_FILE_LIST, L"LISTBOX", L"", 7, 7, 108, 165,
      CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT
          | LBS_EXTENDEDSEL},
@@ -51,13 +43,6 @@ const ExpectedControl mainControls[] = {
     {IDC_CREATE, L"BUTTON", L"作成...", 122, 158, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
     {IDC_SETTINGS, L"BUTTON", L"設定...", 122, 137, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
 };
-
-std::string StyleDifference(DWORD actual, DWORD expected)
-{
-    char text[80];
-    wsprintfA(text, "extra bits 0x%lx, missing bits 0x%lx", actual & ~expected, expected & ~actual);
-    return text;
-}
 
 TEST(Resources, MainTemplateMatchesItsDesign)
 {
@@ -81,23 +66,7 @@ TEST(Resources, MainTemplateMatchesItsDesign)
     EXPECT_EQ(dialog.charset, DEFAULT_CHARSET);
     EXPECT_EQ(dialog.typeface, L"MS Shell Dlg");
 
-    ASSERT_EQ(dialog.items.size(), std::size(mainControls));
-    for (size_t index = 0; index < dialog.items.size(); ++index) {
-        const DialogItemTemplate& item = dialog.items[index];
-        const ExpectedControl& expected = mainControls[index];
-        SCOPED_TRACE(testing::Message() << "control " << expected.id);
-        EXPECT_EQ(item.helpId, 0u);
-        EXPECT_EQ(item.exStyle, 0u);
-        EXPECT_EQ(item.style, expected.style) << StyleDifference(item.style, expected.style);
-        EXPECT_EQ(item.x, expected.x);
-        EXPECT_EQ(item.y, expected.y);
-        EXPECT_EQ(item.cx, expected.width);
-        EXPECT_EQ(item.cy, expected.height);
-        EXPECT_EQ(item.id, int32_t(expected.id));
-        EXPECT_EQ(item.windowClass, expected.className);
-        EXPECT_EQ(item.text, expected.text);
-        EXPECT_EQ(item.extraCount, 0);
-    }
+    ExpectDialogItems(dialog, mainControls);
 }
 
 struct IconGroupCase {
