@@ -20,7 +20,7 @@ struct AppState {
     HWND fileListBox = nullptr;
     HWND previewWindow = nullptr;
     WNDPROC thumbnailPrevProc = nullptr;
-    char workFolder[MAX_PATH] = {};      // ANSI code page: the program's only narrow path
+    wchar_t workFolder[MAX_PATH] = {};
     wchar_t settingsPath[MAX_PATH] = {};
     wchar_t outputPath[MAX_PATH] = {};   // the save dialog's file buffer
     Settings settings;

@@ -22,9 +22,9 @@ static void OnInitDialog(HWND dialog)
     appState.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
     DragAcceptFiles(dialog, TRUE);
 
-    GetTempPathA(MAX_PATH, appState.workFolder);
-    PathCombineA(appState.workFolder, appState.workFolder, "Quirewick");
-    CreateDirectoryA(appState.workFolder, nullptr);
+    GetTempPathW(MAX_PATH, appState.workFolder);
+    PathCombineW(appState.workFolder, appState.workFolder, L"Quirewick");
+    CreateDirectoryW(appState.workFolder, nullptr);
 
     DeriveSettingsPath();
 
@@ -44,7 +44,7 @@ static void OnClose(HWND dialog)
 {
     SaveSettings(appState.previewWindow);
     // Only an empty folder goes; anything left inside stays where it is.
-    RemoveDirectoryA(appState.workFolder);
+    RemoveDirectoryW(appState.workFolder);
     FPDF_DestroyLibrary();
     // Also destroys the owned preview window; WM_DESTROY arrives within this call.
     DestroyWindow(dialog);

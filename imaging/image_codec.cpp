@@ -3,24 +3,14 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <cmath>
 #include <cstdint>
 
-#include "app/app_state.h"
 #include "imaging/jpeg_options.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-// Bytes of width x height BGRA pixels, or 0 when they would not fit the 32-bit sizes
-// that CopyPixels and the bitmap header take.
-UINT PixelBufferSize(UINT width, UINT height)
-{
-    const uint64_t size = uint64_t(width) * height * 4;
-    if (size == 0 || size > UINT32_MAX)
-        return 0;
-    return UINT(size);
-}
 
 HBITMAP CreateTopDownSection(UINT width, UINT height, void** pixels)
 {
@@ -34,14 +24,92 @@ HBITMAP CreateTopDownSection(UINT width, UINT height, void** pixels)
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
 }
 
-HRESULT CreateFactory(ComPtr<IWICImagingFactory>& factory)
+// The factory to use: the caller's, or a new one kept in owned.
+IWICImagingFactory* UseFactory(IWICImagingFactory* given, ComPtr<IWICImagingFactory>& owned)
 {
-    return CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
-                            IID_IWICImagingFactory,
-                            reinterpret_cast<void**>(factory.GetAddressOf()));
+    if (given)
+        return given;
+    if (FAILED(CreateImagingFactory(owned.GetAddressOf())))
+        return nullptr;
+    return owned.Get();
+}
+
+// The size that width x height is scaled down to under limits, aspect kept; the
+// size itself when it fits. Zero sides when the frame has none.
+FrameSize ScaledSize(UINT width, UINT height, const DecodeLimits& limits)
+{
+    double scale = 1.0;
+    const uint64_t pixels = uint64_t(width) * height;
+    if (limits.maxPixels > 0 && pixels > limits.maxPixels)
+        scale = std::sqrt(double(limits.maxPixels) / double(pixels));
+    const UINT longSide = width > height ? width : height;
+    if (limits.maxLongSide > 0 && longSide * scale > limits.maxLongSide)
+        scale = double(limits.maxLongSide) / double(longSide);
+    if (scale >= 1.0 || width == 0 || height == 0)
+        return {width, height};
+    // Rounding down keeps the product within the budget; a side never vanishes.
+    const UINT scaledWidth = UINT(std::floor(width * scale));
+    const UINT scaledHeight = UINT(std::floor(height * scale));
+    return {scaledWidth > 0 ? scaledWidth : 1, scaledHeight > 0 ? scaledHeight : 1};
+}
+
+// The frame as 32-bit BGRA, scaled to size when that differs from its own.
+HRESULT ConvertedSource(IWICImagingFactory* factory, IWICBitmapSource* frame, FrameSize own,
+                        FrameSize size, ComPtr<IWICBitmapSource>& result)
+{
+    ComPtr<IWICFormatConverter> converter;
+    HRESULT status = factory->CreateFormatConverter(&converter);
+    if (SUCCEEDED(status))
+        status = converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA,
+                                       WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom);
+    if (FAILED(status))
+        return status;
+    if (own.width == size.width && own.height == size.height)
+        return converter.As(&result);
+    ComPtr<IWICBitmapScaler> scaler;
+    status = factory->CreateBitmapScaler(&scaler);
+    if (SUCCEEDED(status))
+        status = scaler->Initialize(converter.Get(), size.width, size.height,
+                                    WICBitmapInterpolationModeFant);
+    if (FAILED(status))
+        return status;
+    return scaler.As(&result);
+}
+
+// Copies source's pixels into a new DIB section; null unless the copy succeeded.
+HBITMAP CopyToSection(IWICBitmapSource* source)
+{
+    WICPixelFormatGUID format = {};
+    UINT width = 0;
+    UINT height = 0;
+    if (FAILED(source->GetPixelFormat(&format)) || format != GUID_WICPixelFormat32bppBGRA ||
+        FAILED(source->GetSize(&width, &height)))
+        return nullptr;
+    // CopyPixels and the bitmap header take 32-bit sizes.
+    const uint64_t bufferSize = uint64_t(width) * height * 4;
+    if (bufferSize == 0 || bufferSize > UINT32_MAX)
+        return nullptr;
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateTopDownSection(width, height, &pixels);
+    if (!bitmap)
+        return nullptr;
+    // A copy that fails part-way (a file cut short) would leave black or stale rows.
+    if (FAILED(source->CopyPixels(nullptr, width * 4, UINT(bufferSize),
+                                  static_cast<BYTE*>(pixels)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return bitmap;
 }
 
 } // namespace
+
+HRESULT CreateImagingFactory(IWICImagingFactory** factory)
+{
+    return CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
+                            IID_IWICImagingFactory, reinterpret_cast<void**>(factory));
+}
 
 HRESULT WriteJpegQuality(IPropertyBag2* options, int quality)
 {
@@ -58,10 +126,12 @@ HRESULT WriteJpegQuality(IPropertyBag2* options, int quality)
     return options->Write(1, &option, &value);
 }
 
-HBITMAP DecodeImageFile(const wchar_t* path)
+HBITMAP DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+                        const DecodeLimits& limits, FrameSize* frameSize)
 {
-    ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CreateFactory(factory)))
+    ComPtr<IWICImagingFactory> ownFactory;
+    IWICImagingFactory* factory = UseFactory(givenFactory, ownFactory);
+    if (!factory)
         return nullptr;
     ComPtr<IWICBitmapDecoder> decoder;
     if (FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ,
@@ -70,65 +140,55 @@ HBITMAP DecodeImageFile(const wchar_t* path)
     ComPtr<IWICBitmapFrameDecode> frame;
     if (FAILED(decoder->GetFrame(0, &frame)))
         return nullptr;
-    ComPtr<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateFormatConverter(&converter)))
-        return nullptr;
-    if (FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
-                                     WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom)))
+    FrameSize own = {};
+    if (FAILED(frame->GetSize(&own.width, &own.height)) || own.width == 0 || own.height == 0)
         return nullptr;
     ComPtr<IWICBitmapSource> source;
-    if (FAILED(converter.As(&source)))
+    if (FAILED(ConvertedSource(factory, frame.Get(), own, ScaledSize(own.width, own.height, limits),
+                               source)))
         return nullptr;
-    WICPixelFormatGUID format = {};
-    if (FAILED(source->GetPixelFormat(&format)) || format != GUID_WICPixelFormat32bppBGRA)
-        return nullptr;
-    UINT width = 0;
-    UINT height = 0;
-    if (FAILED(source->GetSize(&width, &height)))
-        return nullptr;
-    const UINT bufferSize = PixelBufferSize(width, height);
-    if (bufferSize == 0)
-        return nullptr;
-    void* pixels = nullptr;
-    HBITMAP bitmap = CreateTopDownSection(width, height, &pixels);
-    if (!bitmap)
-        return nullptr;
-    // Once the bitmap exists it is the result, whatever the copy managed.
-    source->CopyPixels(nullptr, width * 4, bufferSize, static_cast<BYTE*>(pixels));
+    HBITMAP bitmap = CopyToSection(source.Get());
+    if (bitmap && frameSize)
+        *frameSize = own;
     return bitmap;
 }
 
-void EncodeJpegFile(HBITMAP image, const wchar_t* path)
+HBITMAP DecodeImageFile(const wchar_t* path)
 {
-    const int quality = appState.settings.quality;
-    ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CreateFactory(factory)))
-        return;
+    return DecodeImageFile(nullptr, path, kFullSizeDecode, nullptr);
+}
+
+bool EncodeJpegFile(IWICImagingFactory* givenFactory, HBITMAP image, const wchar_t* path,
+                    int quality)
+{
+    ComPtr<IWICImagingFactory> ownFactory;
+    IWICImagingFactory* factory = UseFactory(givenFactory, ownFactory);
+    if (!factory)
+        return false;
     ComPtr<IWICBitmap> source;
     if (FAILED(factory->CreateBitmapFromHBITMAP(image, nullptr, WICBitmapUseAlpha, &source)))
-        return;
+        return false;
     ComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(&stream)))
-        return;
+        return false;
     if (FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)))
-        return;
+        return false;
     ComPtr<IWICBitmapEncoder> encoder;
     if (FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)))
-        return;
+        return false;
     if (FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)))
-        return;
+        return false;
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> options;
     if (FAILED(encoder->CreateNewFrame(&frame, &options)))
-        return;
+        return false;
     if (FAILED(WriteJpegQuality(options.Get(), quality)))
-        return;
+        return false;
     if (FAILED(frame->Initialize(options.Get())))
-        return;
+        return false;
     if (FAILED(frame->WriteSource(source.Get(), nullptr)))
-        return;
+        return false;
     if (FAILED(frame->Commit()))
-        return;
-    encoder->Commit();
+        return false;
+    return SUCCEEDED(encoder->Commit());
 }

@@ -1,12 +1,44 @@
 #pragma once
 #include <windows.h>
+#include <wincodec.h>
+
+#include <cstdint>
+
+// Limits for a decode. A frame larger than either is scaled down through WIC's
+// scaler, aspect kept, never dropped: the result has at most maxPixels pixels and no
+// side longer than maxLongSide (0: no limit on the sides).
+struct DecodeLimits {
+    uint64_t maxPixels;
+    UINT maxLongSide;
+};
+
+// 64 megapixels: a 256 MB bitmap, larger than any camera photo (a 61 MP full frame
+// fits unscaled), small enough that eight workers stay within a few gigabytes.
+constexpr uint64_t kDecodePixelBudget = 64ull * 1024 * 1024;
+constexpr DecodeLimits kFullSizeDecode = {kDecodePixelBudget, 0};
+
+// The frame's own pixel size, before any scaling.
+struct FrameSize {
+    UINT width;
+    UINT height;
+};
 
 // Decodes the first frame of the image file at path into a 32-bit BGRA, top-down DIB
-// section of the image's full size (stride width x 4). Null on any failure.
+// section (stride width x 4), scaled down to the limits. frameSize, when not null,
+// receives the frame's own size. factory may be null: one is made for the call.
+// Null unless every step succeeded, the whole pixel copy included.
 // The caller owns the bitmap and deletes it with DeleteObject.
+HBITMAP DecodeImageFile(IWICImagingFactory* factory, const wchar_t* path,
+                        const DecodeLimits& limits, FrameSize* frameSize);
+// The whole image at full size (within the pixel budget), with a factory of its own.
 HBITMAP DecodeImageFile(const wchar_t* path);
 
-// Writes image as a JPEG file at path with the quality of appState.settings, clamped
-// to 0..100 for the encoder (the setting itself is left as it is).
-// Reports nothing; a failure can leave no file or a partial one. The image stays the caller's.
-void EncodeJpegFile(HBITMAP image, const wchar_t* path);
+// Writes image as a JPEG file at path with quality, clamped to 0..100 for the encoder
+// (the caller's setting is left as it is). factory may be null. True only when every
+// step, the final commit included, succeeded; a failure can leave no file or a
+// partial one, which the caller removes. The image stays the caller's.
+bool EncodeJpegFile(IWICImagingFactory* factory, HBITMAP image, const wchar_t* path, int quality);
+
+// A new imaging factory for the calling thread (which must have initialised COM), or
+// null. The caller releases it.
+HRESULT CreateImagingFactory(IWICImagingFactory** factory);

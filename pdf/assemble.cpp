@@ -39,12 +39,12 @@ void GetTempJpegPath(wchar_t (&path)[MAX_PATH])
 }
 
 // Re-encodes image into the temporary JPEG, whose path is left in path.
-void WriteTempJpeg(HBITMAP image, wchar_t (&path)[MAX_PATH])
+void WriteTempJpeg(HBITMAP image, wchar_t (&path)[MAX_PATH], int quality)
 {
     GetTempJpegPath(path);
     if (PathFileExistsW(path))
         DeleteFileW(path);
-    EncodeJpegFile(image, path);
+    EncodeJpegFile(nullptr, image, path, quality);
 }
 
 // Opens the JPEG file for the writer's block reads and fills access. Null when the
@@ -68,10 +68,10 @@ FilePtr OpenJpegData(const wchar_t* path, FPDF_FILEACCESS& access)
 
 // A JPEG source whose bytes the writer refused (another format under a .jpg name, a
 // 12-bit or arithmetic-coded file) gets its decoded picture re-encoded instead.
-bool LoadReencodedJpeg(FPDF_PAGE page, FPDF_PAGEOBJECT object, HBITMAP image)
+bool LoadReencodedJpeg(FPDF_PAGE page, FPDF_PAGEOBJECT object, HBITMAP image, int quality)
 {
     wchar_t tempPath[MAX_PATH] = {};
-    WriteTempJpeg(image, tempPath);
+    WriteTempJpeg(image, tempPath, quality);
     FPDF_FILEACCESS access{};
     FilePtr stream = OpenJpegData(tempPath, access);
     const bool loaded = stream && FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access);
@@ -99,7 +99,7 @@ bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, const std::wstring& ent
     const PageLayout layout = ComputePageLayout(settings, info.bmWidth, info.bmHeight);
 
     if (!jpegSource)
-        WriteTempJpeg(image.get(), jpegPath);
+        WriteTempJpeg(image.get(), jpegPath, settings.quality);
     FPDF_FILEACCESS access{};
     FilePtr stream = OpenJpegData(jpegPath, access);
     if (!stream) {
@@ -115,7 +115,7 @@ bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, const std::wstring& ent
     if (!jpegSource)
         DeleteFileW(jpegPath);
     if (!loaded && jpegSource)
-        LoadReencodedJpeg(page, object, image.get());
+        LoadReencodedJpeg(page, object, image.get(), settings.quality);
 
     FPDFPageObj_Transform(object, layout.drawWidth, 0, 0, layout.drawHeight, layout.offsetX,
                           layout.offsetY);
@@ -164,17 +164,35 @@ int ReadJpegBlock(void* param, uint32_t position, unsigned char* buffer, uint32_
     return static_cast<int>(size);
 }
 
-bool AssemblePdf(const SourceList& snapshot, const Settings& settings, const wchar_t* outputPath)
+AssemblyResult AssemblePdf(const SourceList& snapshot, const Settings& settings,
+                           const wchar_t* outputPath, const wchar_t*,
+                           const AssemblyControl& control)
 {
+    AssemblyResult result;
     FPDF_DOCUMENT document = FPDF_CreateNewDocument();
     if (!document)
-        return false;
-    int pageCount = 0;
+        return result;
+    size_t done = 0;
     for (const std::wstring& entry : snapshot) {
-        if (AddEntryPage(document, pageCount, entry, settings))
-            ++pageCount;
+        if (control.stop && control.stop->load()) {
+            FPDF_CloseDocument(document);
+            result.outcome = AssemblyOutcome::cancelled;
+            return result;
+        }
+        if (AddEntryPage(document, result.pageCount, entry, settings))
+            ++result.pageCount;
+        else
+            result.skipped.push_back(entry);
+        if (control.progress)
+            control.progress(++done, snapshot.size());
     }
-    const bool saved = SaveDocument(document, outputPath);
+    if (result.pageCount == 0) {
+        result.outcome = AssemblyOutcome::noImages;
+    } else if (SaveDocument(document, outputPath)) {
+        result.outcome = AssemblyOutcome::created;
+    } else {
+        result.error = GetLastError();
+    }
     FPDF_CloseDocument(document);
-    return saved;
+    return result;
 }

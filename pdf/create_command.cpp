@@ -67,7 +67,9 @@ void RunCreateCommand(HWND owner, SourceList snapshot)
         ShowFailure(owner);
         return;
     }
-    if (!AssemblePdf(snapshot, appState.settings, appState.outputPath)) {
+    const AssemblyResult result =
+        AssemblePdf(snapshot, appState.settings, appState.outputPath, appState.workFolder);
+    if (result.outcome != AssemblyOutcome::created) {
         ShowFailure(owner);
         return;
     }

@@ -29,6 +29,22 @@ start_display() {
     done
     [ -s "$state/display.num" ] || { echo "Xvfb did not start" >&2; return 1; }
     echo ":$(tr -d '\n' <"$state/display.num")" >"$state/display"
+    start_window_manager
+}
+
+# Every Windows desktop has a window manager. Without one, Wine waits about 2 s for
+# each window it hides, and activation and focus do not behave as on Windows.
+start_window_manager() {
+    command -v openbox >/dev/null 2>&1 || return 0
+    DISPLAY=$(cat "$state/display") setsid openbox --sm-disable \
+        </dev/null >"$state/openbox.log" 2>&1 &
+    echo $! >"$state/openbox.pid"
+    # openbox owns the screen's WM_S0 selection once it manages the display.
+    for _ in $(seq 50); do
+        DISPLAY=$(cat "$state/display") xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null \
+            | grep -q 'window id' && return 0
+        sleep 0.1
+    done
 }
 
 # The proportional IPA face: its half-width letters are narrow like the Windows UI
@@ -69,6 +85,8 @@ prefix)
     ;;
 stop)
     wineserver -k 2>/dev/null
+    if [ -f "$state/openbox.pid" ]; then kill "$(cat "$state/openbox.pid")" 2>/dev/null; fi
+    rm -f "$state/openbox.pid"
     if display_alive; then kill "$(cat "$state/xvfb.pid")"; fi
     rm -f "$state/xvfb.pid" "$state/display" "$state/display.num"
     echo "wine session stopped"

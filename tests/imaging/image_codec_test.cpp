@@ -151,7 +151,7 @@ TEST(EncodeJpegFile, IntoAMissingFolderWritesNothing)
     OwnedBitmap image = Decode(FixturePath(L"rgba_3x2.png"));
     ASSERT_TRUE(image);
     const std::wstring missingFolder = folder.File(L"missing");
-    EncodeJpegFile(image.get(), (missingFolder + L"\\out.jpg").c_str());
+    EXPECT_FALSE(EncodeJpegFile(nullptr, image.get(), (missingFolder + L"\\out.jpg").c_str(), 90));
     EXPECT_FALSE(FileExists(missingFolder));
 }
 
@@ -161,14 +161,11 @@ TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
     ASSERT_TRUE(WriteSolidBmp(folder.File(L"source.bmp"), 24, 16, RGB(30, 120, 200)));
     OwnedBitmap image = Decode(folder.File(L"source.bmp"));
     ASSERT_TRUE(image);
-    const Settings saved = appState.settings;
     for (int quality : {90, 150, -5}) {
         SCOPED_TRACE(testing::Message() << "quality " << quality);
-        appState.settings.quality = quality;
         const std::wstring jpeg = folder.File(L"out.jpg");
         DeleteFileW(jpeg.c_str());
-        EncodeJpegFile(image.get(), jpeg.c_str());
-        EXPECT_EQ(quality, appState.settings.quality); // the setting keeps what was typed
+        EXPECT_TRUE(EncodeJpegFile(nullptr, image.get(), jpeg.c_str(), quality));
         OwnedBitmap decoded = Decode(jpeg);
         ASSERT_TRUE(decoded);
         BITMAP info = {};
@@ -180,7 +177,6 @@ TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
         EXPECT_NEAR(120, int((pixel >> 8) & 0xff), 8);
         EXPECT_NEAR(30, int((pixel >> 16) & 0xff), 8);
     }
-    appState.settings = saved;
     // The bitmap handed to the encoder stays the caller's and unchanged.
     EXPECT_EQ(0xff1e78c8u, PixelAt(image.get(), 0, 0));
 }

@@ -106,6 +106,13 @@ protected:
 
     static std::wstring Output(const wchar_t* name) { return Join(CurrentFolder(), name); }
 
+    // Whether the assembly reports the PDF as made.
+    bool Created(const SourceList& list, const Settings& settings, const std::wstring& output)
+    {
+        return AssemblePdf(list, settings, output.c_str(), sources.c_str()).outcome ==
+               AssemblyOutcome::created;
+    }
+
     std::wstring sources;
 };
 
@@ -113,7 +120,7 @@ TEST_F(AssembleTest, UndecodableEntryGetsNoPage)
 {
     const SourceList list = {Source(L"red.png", L"red.png"), TextSource(L"notes.txt"),
                              Source(L"blue.jpg", L"blue.jpg")};
-    EXPECT_TRUE(AssemblePdf(list, ImageSizePages(), Output(L"mixed.pdf").c_str()));
+    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"mixed.pdf")));
 }
 
 TEST_F(AssembleTest, OnlyJpgAndJpegExtensionsAreEmbeddedAsTheyAre)
@@ -123,29 +130,33 @@ TEST_F(AssembleTest, OnlyJpgAndJpegExtensionsAreEmbeddedAsTheyAre)
         Source(L"blue.jpg", L"plain.jpe"),  Source(L"blue.jpg", L"plain.jfif"),
         Source(L"blue.jpg", L"noextension"), Source(L"red.png", L"red.png"),
     };
-    EXPECT_TRUE(AssemblePdf(list, ImageSizePages(), Output(L"extensions.pdf").c_str()));
+    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"extensions.pdf")));
 }
 
 TEST_F(AssembleTest, JpegNamedFileTheWriterRefusesIsReencoded)
 {
     const SourceList list = {Source(L"red.png", L"png_bytes.jpg"),
                              Source(L"arithmetic.jpg", L"arithmetic.jpg")};
-    EXPECT_TRUE(AssemblePdf(list, ImageSizePages(), Output(L"reencoded.pdf").c_str()));
+    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"reencoded.pdf")));
     EXPECT_FALSE(PathFileExistsW(TempJpegPath().c_str()));
 }
 
-TEST_F(AssembleTest, NothingDecodableStillSavesAnEmptyDocument)
+TEST_F(AssembleTest, NothingDecodableWritesNoFile)
 {
     const SourceList list = {TextSource(L"notes.txt"), Join(sources, L"missing.png")};
-    EXPECT_TRUE(AssemblePdf(list, ImageSizePages(), Output(L"empty.pdf").c_str()));
-    EXPECT_TRUE(PathFileExistsW(Output(L"empty.pdf").c_str()));
+    DeleteFileW(Output(L"empty.pdf").c_str());
+    const AssemblyResult result =
+        AssemblePdf(list, ImageSizePages(), Output(L"empty.pdf").c_str(), sources.c_str());
+    EXPECT_EQ(result.outcome, AssemblyOutcome::noImages);
+    EXPECT_EQ(result.skipped, list);
+    EXPECT_FALSE(PathFileExistsW(Output(L"empty.pdf").c_str()));
 }
 
 TEST_F(AssembleTest, ReencodingLeavesNoTemporaryJpeg)
 {
     WriteText(TempJpegPath(), "left by someone else");
     const SourceList list = {Source(L"red.png", L"red.png"), Source(L"red.png", L"again.png")};
-    EXPECT_TRUE(AssemblePdf(list, ImageSizePages(), Output(L"two_png.pdf").c_str()));
+    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"two_png.pdf")));
     EXPECT_FALSE(PathFileExistsW(TempJpegPath().c_str()));
 }
 
@@ -153,7 +164,7 @@ TEST_F(AssembleTest, JpegSourcesLeaveAnExistingTemporaryFileAlone)
 {
     WriteText(TempJpegPath(), "left by someone else");
     const SourceList list = {Source(L"blue.jpg", L"blue.jpg"), Source(L"blue.jpg", L"b.JPEG")};
-    EXPECT_TRUE(AssemblePdf(list, ImageSizePages(), Output(L"jpeg_only.pdf").c_str()));
+    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"jpeg_only.pdf")));
     EXPECT_EQ(ReadText(TempJpegPath()), "left by someone else");
 }
 
@@ -169,7 +180,7 @@ TEST_F(AssembleTest, OutputThatCannotBeWrittenIsAFailureAndLeavesNoFile)
     };
     for (const std::wstring& output : unwritable) {
         SCOPED_TRACE(std::string(output.begin(), output.end()));
-        EXPECT_FALSE(AssemblePdf(list, ImageSizePages(), output.c_str()));
+        EXPECT_FALSE(Created(list, ImageSizePages(), output));
         if (output == existingFolder) {
             EXPECT_TRUE(PathIsDirectoryW(output.c_str()));
         } else {
@@ -214,7 +225,7 @@ TEST_F(AssembleTest, PagesFollowTheLayoutSettings)
     };
     const SourceList list = {Source(L"red.png", L"red.png")};
     for (const LayoutCase& c : cases)
-        EXPECT_TRUE(AssemblePdf(list, c.settings, Output(c.output).c_str()));
+        EXPECT_TRUE(Created(list, c.settings, Output(c.output)));
 }
 
 }  // namespace

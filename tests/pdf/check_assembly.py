@@ -151,7 +151,6 @@ if colour_box("reencoded.pdf", 1, red) != (0, 0, 200, 100):
 if colour_box("reencoded.pdf", 2, blue) != (0, 0, 30, 40):
     fail(f"reencoded.pdf: page 2 blue box {colour_box('reencoded.pdf', 2, blue)}")
 
-expect_pages("empty.pdf", [])
 expect_pages("two_png.pdf", [(200, 100), (200, 100)])
 expect_pages("jpeg_only.pdf", [(30, 40), (30, 40)])
 
