@@ -14,6 +14,7 @@ struct JpegSource {
     const FPDF_FILEACCESS& access;
     std::vector<unsigned char>& bytes;
     bool readFailed = false;
+    uint64_t examined = 0;   // the end of the bytes the walk has asked for
 };
 
 // Makes the first end bytes available. False when end lies past the file or a
@@ -22,6 +23,8 @@ bool Fill(JpegSource& source, uint64_t end)
 {
     if (end > source.access.m_FileLen || source.readFailed)
         return false;
+    if (end > source.examined)
+        source.examined = end;
     while (source.bytes.size() < end) {
         const uint32_t position = static_cast<uint32_t>(source.bytes.size());
         const uint32_t size = std::min(kBlockSize, source.access.m_FileLen - position);
@@ -125,16 +128,34 @@ bool ParseHeader(JpegSource& source, JpegInfo& info)
 
 }  // namespace
 
-bool ReadJpegFile(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char>& bytes,
-                  JpegInfo& info)
+bool ReadJpegHeader(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char>& header,
+                    JpegInfo& info)
 {
-    bytes.clear();
+    header.clear();
     info = JpegInfo{};
     if (fileAccess.m_GetBlock == nullptr)
         return false;
-    JpegSource source{fileAccess, bytes};
-    if (!ParseHeader(source, info) || source.readFailed)
+    JpegSource source{fileAccess, header};
+    const bool accepted = ParseHeader(source, info) && !source.readFailed;
+    info.headerLength = static_cast<uint32_t>(source.examined);
+    return accepted;
+}
+
+bool ReadJpegFile(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char>& bytes,
+                  JpegInfo& info)
+{
+    if (!ReadJpegHeader(fileAccess, bytes, info))
         return false;
+    JpegSource source{fileAccess, bytes};
     bytes.reserve(fileAccess.m_FileLen);
     return Fill(source, fileAccess.m_FileLen);
+}
+
+uint64_t HashJpegBytes(uint64_t hash, const unsigned char* bytes, size_t size)
+{
+    for (size_t index = 0; index < size; ++index) {
+        hash ^= bytes[index];
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Reading JPEG data for an image object: the frame header that PDF readers need
-// in the image dictionary, and the bytes themselves. Internal to the writer.
+// The JPEG frame-header walk of the writer, public so that a caller can measure and
+// admit a file exactly as the writer will when it loads it.
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "pdfwriter/pdf_writer.h"
@@ -8,14 +10,25 @@
 struct JpegInfo {
     int width = 0;
     int height = 0;
-    int components = 0;   // 1, 3 or 4
-    bool adobe = false;   // an Adobe APP14 marker: 4-component data are stored inverted
+    int components = 0;        // 1, 3 or 4
+    bool adobe = false;        // an Adobe APP14 marker: 4-component data are stored inverted
+    uint32_t headerLength = 0; // the leading bytes the walk looked at to decide
 };
 
-// Reads the whole file of fileAccess into bytes, through m_GetBlock in blocks and
-// never past m_FileLen, and fills info. False (bytes then undefined, info partly
-// filled) unless the data are an 8-bit baseline, extended or progressive JPEG with
-// 1, 3 or 4 components and a size above zero, or when a read answers 0.
-// May throw std::bad_alloc.
+// Walks the markers of the data of fileAccess from SOI up to the scan and fills
+// info. True only for an 8-bit baseline, extended or progressive JPEG with 1, 3 or 4
+// components and a size above zero, read without error. Reads front to back through
+// m_GetBlock in blocks of at most 64 KiB, never past m_FileLen; the bytes read are
+// left in header (at least info.headerLength of them). May throw std::bad_alloc.
+bool ReadJpegHeader(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char>& header,
+                    JpegInfo& info);
+
+// As ReadJpegHeader, then reads the rest of the file too: bytes holds the whole file
+// (undefined on false).
 bool ReadJpegFile(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char>& bytes,
                   JpegInfo& info);
+
+// The FNV-1a hash of size bytes, continued from hash (start with kJpegHashSeed): it
+// proves at save time that a referenced file's header is the one admitted.
+constexpr uint64_t kJpegHashSeed = 14695981039346656037ull;
+uint64_t HashJpegBytes(uint64_t hash, const unsigned char* bytes, size_t size);

@@ -1,5 +1,6 @@
 #include "pdfwriter/pdf_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,11 +13,22 @@
 
 namespace {
 
+// Where a referenced image's data are, and what they were when loaded.
+struct JpegReference {
+    uint32_t length = 0;
+    uint64_t headerHash = 0;
+    int (*reopen)(void* source, FPDF_FILEACCESS* access) = nullptr;
+    void (*close)(void* param) = nullptr;
+    void* source = nullptr;
+};
+
 // Loaded JPEG data never change: a reload makes new data, so a page whose content
-// was generated keeps drawing what it drew then.
+// was generated keeps drawing what it drew then. Either bytes holds the data or
+// reference.reopen says where they are.
 struct JpegImage {
     std::vector<unsigned char> bytes;
     JpegInfo info;
+    JpegReference reference;
 };
 using JpegImagePtr = std::shared_ptr<const JpegImage>;
 
@@ -169,9 +181,10 @@ void WriteCatalogAndTree(PdfSink& sink, std::vector<uint64_t>& offsets,
     Write(sink, text);
 }
 
-// Writes one stream object: dictionary entries, then the data as they are.
-void WriteStream(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
-                 const std::string& dictionary, const void* data, size_t size)
+std::string ImageDictionary(const JpegInfo& info);
+
+void BeginStream(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
+                 const std::string& dictionary, uint64_t size)
 {
     std::string text;
     BeginObject(sink, offsets, number, text);
@@ -179,8 +192,92 @@ void WriteStream(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
     AppendInteger(text, size);
     text += " >>\nstream\n";
     Write(sink, text);
-    Write(sink, data, size);
+}
+
+void EndStream(PdfSink& sink)
+{
     Write(sink, std::string("\nendstream\nendobj\n"));
+}
+
+// Writes one stream object: dictionary entries, then the data as they are.
+void WriteStream(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
+                 const std::string& dictionary, const void* data, size_t size)
+{
+    BeginStream(sink, offsets, number, dictionary, size);
+    Write(sink, data, size);
+    EndStream(sink);
+}
+
+// Reads the blocks that hold the header of referenced data into block and checks
+// them against the loaded header. Sets read to the bytes now in block when the
+// header fitted into it, else to 0 (the copy then starts again from the front).
+bool CheckReferencedHeader(const JpegImage& image, const FPDF_FILEACCESS& access,
+                           std::vector<unsigned char>& block, uint32_t& read)
+{
+    const uint32_t length = image.reference.length;
+    const uint32_t headerLength = image.info.headerLength;
+    uint64_t hash = kJpegHashSeed;
+    uint32_t position = 0;
+    while (position < headerLength) {
+        const uint32_t size = std::min<uint32_t>(kWriteBlockSize, length - position);
+        if (access.m_GetBlock(access.m_Param, position, block.data(), size) == 0)
+            return false;
+        hash = HashJpegBytes(hash, block.data(), std::min(size, headerLength - position));
+        position += size;
+    }
+    read = position <= kWriteBlockSize ? position : 0;
+    return hash == image.reference.headerHash;
+}
+
+// Copies referenced data from access into the sink block by block, once their
+// length and header have been found to be the loaded ones.
+bool CopyReferencedData(PdfSink& sink, const JpegImage& image, const FPDF_FILEACCESS& access)
+{
+    const uint32_t length = image.reference.length;
+    if (access.m_FileLen != length || access.m_GetBlock == nullptr)
+        return false;
+    std::vector<unsigned char> block(kWriteBlockSize);
+    uint32_t position = 0;
+    if (!CheckReferencedHeader(image, access, block, position))
+        return false;
+    Write(sink, block.data(), position);
+    while (position < length && !sink.failed) {
+        const uint32_t size = std::min<uint32_t>(kWriteBlockSize, length - position);
+        if (access.m_GetBlock(access.m_Param, position, block.data(), size) == 0)
+            return false;
+        Write(sink, block.data(), size);
+        position += size;
+    }
+    return !sink.failed;
+}
+
+// Writes a referenced image's data, opened again for the copy. A failure stops the
+// save as a failed write would.
+void WriteReferencedData(PdfSink& sink, const JpegImage& image)
+{
+    const JpegReference& reference = image.reference;
+    FPDF_FILEACCESS access{};
+    if (sink.failed || reference.reopen(reference.source, &access) == 0) {
+        sink.failed = true;
+        return;
+    }
+    if (!CopyReferencedData(sink, image, access))
+        sink.failed = true;
+    if (reference.close)
+        reference.close(access.m_Param);
+}
+
+void WriteImage(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
+                const JpegImage& image)
+{
+    if (!image.reference.reopen) {
+        WriteStream(sink, offsets, number, ImageDictionary(image.info), image.bytes.data(),
+                    image.bytes.size());
+        return;
+    }
+    BeginStream(sink, offsets, number, ImageDictionary(image.info), image.reference.length);
+    WriteReferencedData(sink, image);
+    EndStream(sink);
 }
 
 std::string ImageDictionary(const JpegInfo& info)
@@ -226,11 +323,8 @@ void WritePage(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfPage& p
     Write(sink, text);
 
     WriteStream(sink, offsets, numbers.content, "", page.content.data(), page.content.size());
-    for (size_t index = 0; index < page.drawnImages.size(); ++index) {
-        const JpegImage& image = *page.drawnImages[index];
-        WriteStream(sink, offsets, numbers.firstImage + index, ImageDictionary(image.info),
-                    image.bytes.data(), image.bytes.size());
-    }
+    for (size_t index = 0; index < page.drawnImages.size(); ++index)
+        WriteImage(sink, offsets, numbers.firstImage + index, *page.drawnImages[index]);
 }
 
 // The cross-reference table, fixed width: 20 bytes per entry.
@@ -277,6 +371,21 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
     WriteTrailer(sink, offsets);
     Flush(sink);
     return !sink.failed;
+}
+
+// Reads the header only and records where the data are and what they were.
+bool LoadReference(const FPDF_FILEACCESS& fileAccess, JpegImage& image)
+{
+    std::vector<unsigned char> header;
+    if (!ReadJpegHeader(fileAccess, header, image.info))
+        return false;
+    JpegReference& reference = image.reference;
+    reference.length = fileAccess.m_FileLen;
+    reference.headerHash = HashJpegBytes(kJpegHashSeed, header.data(), image.info.headerLength);
+    reference.reopen = fileAccess.m_Reopen;
+    reference.close = fileAccess.m_Close;
+    reference.source = fileAccess.m_Source;
+    return true;
 }
 
 }  // namespace
@@ -339,8 +448,12 @@ FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE*, int, FPDF_PAGEOBJECT image
         return false;
     try {
         auto image = std::make_shared<JpegImage>();
-        if (!ReadJpegFile(*fileAccess, image->bytes, image->info))
+        if (fileAccess->m_Reopen == nullptr) {
+            if (!ReadJpegFile(*fileAccess, image->bytes, image->info))
+                return false;
+        } else if (!LoadReference(*fileAccess, *image)) {
             return false;
+        }
         imageObject->image = std::move(image);
         return true;
     } catch (const std::bad_alloc&) {

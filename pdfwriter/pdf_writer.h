@@ -17,10 +17,27 @@ typedef struct QwPdfImageObject* FPDF_PAGEOBJECT;
 
 // Random access to a file of m_FileLen bytes. m_GetBlock copies size bytes from
 // position into buffer and answers non-zero, or answers 0 on a read error.
+//
+// The last three fields are this writer's own extension; zero-initialised, the load
+// copies the data into the document. With m_Reopen set, the image object refers to
+// its data instead of holding them, so a document's memory does not grow with its
+// images: the load reads only the header (through m_GetBlock, as ever), and keeps
+// m_FileLen, a hash of that header, m_Reopen, m_Close and m_Source, which must stay
+// valid until FPDF_CloseDocument. For each such image FPDF_SaveAsCopy then calls
+// m_Reopen(m_Source, &access): it fills the first three fields of access for the
+// data as they are now and answers non-zero, or answers 0 when they cannot be
+// opened. The save copies them in blocks of at most 64 KiB and calls
+// m_Close(access.m_Param) after every m_Reopen that answered non-zero. The save
+// fails, at the first difference and before writing any byte of a different header,
+// when the data cannot be opened or read, or when their length or header is not what
+// was loaded: a file that changed in between never gives wrong lengths or offsets.
 typedef struct FPDF_FILEACCESS {
     uint32_t m_FileLen;
     int (*m_GetBlock)(void* param, uint32_t position, unsigned char* buffer, uint32_t size);
     void* m_Param;
+    int (*m_Reopen)(void* source, struct FPDF_FILEACCESS* access);
+    void (*m_Close)(void* param);
+    void* m_Source;
 } FPDF_FILEACCESS;
 
 // Sink for a saved document. WriteBlock answers non-zero when it wrote all size bytes.
@@ -50,7 +67,8 @@ void FPDF_ClosePage(FPDF_PAGE page);
 FPDF_PAGEOBJECT FPDFPageObj_NewImageObj(FPDF_DOCUMENT document);
 
 // Copies the JPEG data read through fileAccess into the image object before it
-// returns; fileAccess is not used afterwards. True only for 8-bit baseline, extended
+// returns, or with m_Reopen set records where they are (see FPDF_FILEACCESS);
+// fileAccess itself is not used afterwards. True only for 8-bit baseline, extended
 // or progressive JPEG with 1, 3 or 4 components and a size above zero, read without
 // error; otherwise the object is left without data (earlier data are dropped too).
 // pages and pageCount are accepted for compatibility and not used.
@@ -71,8 +89,9 @@ void FPDFPage_InsertObject(FPDF_PAGE page, FPDF_PAGEOBJECT pageObject);
 FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page);
 
 // Writes the whole document as one PDF file through WriteBlock, in file order and in
-// blocks of at most 64 KiB. Returns false at the first WriteBlock that answers 0,
-// after which it writes nothing more. flags are not used.
+// blocks of at most 64 KiB. Returns false at the first WriteBlock that answers 0, or
+// when referenced image data are not as loaded, after which it writes nothing more.
+// flags are not used.
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t flags);
 
 #ifdef __cplusplus

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/pdf_structure_check.h"
 #include "pdf/page_layout.h"
 #include "pdfwriter/pdf_writer.h"
 #include "tests/common/page_flags.h"
@@ -62,7 +63,11 @@ int GetMemoryBlock(void* param, uint32_t position, unsigned char* buffer, uint32
 
 FPDF_FILEACCESS AccessTo(MemoryFile& file)
 {
-    return FPDF_FILEACCESS{static_cast<uint32_t>(file.bytes.size()), GetMemoryBlock, &file};
+    FPDF_FILEACCESS access{};
+    access.m_FileLen = static_cast<uint32_t>(file.bytes.size());
+    access.m_GetBlock = GetMemoryBlock;
+    access.m_Param = &file;
+    return access;
 }
 
 // A WriteBlock that keeps the file in memory and can fail at a given call.
@@ -547,6 +552,187 @@ TEST(WriterSaveTest, NumbersIgnoreTheLocale)
     EXPECT_NE(pdf.find("q 300.5 0 0 200.25 10.75 20.5 cm /Im1 Do Q"), std::string::npos);
     SaveForReaders(document, "comma_locale",
                    {"--pages", "1", "--page-size", "1", "595.5", "841.25", "--pdfjs"});
+}
+
+// Image data that stay in their file: m_Reopen hands the writer this record's bytes
+// as they are at the save, which a test may change after the load.
+struct ReferencedFile {
+    MemoryFile file;
+    bool reopenFails = false;
+    int reopens = 0;
+    int closes = 0;
+
+    FPDF_FILEACCESS Access()
+    {
+        FPDF_FILEACCESS access = AccessTo(file);
+        access.m_Reopen = Reopen;
+        access.m_Close = Close;
+        access.m_Source = this;
+        return access;
+    }
+
+    static int Reopen(void* source, FPDF_FILEACCESS* access)
+    {
+        ReferencedFile& self = *static_cast<ReferencedFile*>(source);
+        ++self.reopens;
+        if (self.reopenFails)
+            return 0;
+        access->m_FileLen = uint32_t(self.file.bytes.size());
+        access->m_GetBlock = GetBlock;
+        access->m_Param = &self;
+        return 1;
+    }
+
+    static int GetBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
+    {
+        return GetMemoryBlock(&static_cast<ReferencedFile*>(param)->file, position, buffer, size);
+    }
+
+    static void Close(void* param) { ++static_cast<ReferencedFile*>(param)->closes; }
+};
+
+// One page holding the referenced file's image; whether the load accepted it.
+bool AddReferencedPage(FPDF_DOCUMENT document, ReferencedFile& referenced)
+{
+    FPDF_PAGE page = FPDFPage_New(document, 99, 240, 160);
+    FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
+    FPDF_FILEACCESS access = referenced.Access();
+    const bool loaded = FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access);
+    FPDFPageObj_Transform(object, 240, 0, 0, 160, 0, 0);
+    FPDFPage_InsertObject(page, object);
+    FPDFPage_GenerateContent(page);
+    FPDF_ClosePage(page);
+    return loaded;
+}
+
+// The baseline fixture followed by 200 KB of zeros, which decoders never reach: a
+// long file whose header lies in its first block.
+Bytes LongScanJpeg()
+{
+    Bytes jpeg = ReadFixture("rgb_baseline.jpg");
+    jpeg.insert(jpeg.end(), 200000, 0);
+    return jpeg;
+}
+
+// The load reads the header only; the save copies the file in blocks, reading each
+// once, and gives the same file as a copying load would.
+TEST(WriterReferenceTest, SaveCopiesTheDataFromTheirFile)
+{
+    ReferencedFile big{{LongScanJpeg()}};
+    ReferencedFile small{{ReadFixture("grey.jpg")}};
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    ASSERT_TRUE(AddReferencedPage(document, big));
+    ASSERT_TRUE(AddReferencedPage(document, small));
+    EXPECT_EQ(big.file.calls, 1);   // the header, not the 200 KB of scan after it
+    EXPECT_EQ(big.reopens, 0);
+    big.file.calls = 0;
+
+    MemorySink sink;
+    ASSERT_TRUE(FPDF_SaveAsCopy(document, &sink.fileWrite, 0));
+    EXPECT_EQ(big.reopens, 1);
+    EXPECT_EQ(big.closes, 1);
+    EXPECT_EQ(small.closes, 1);
+    EXPECT_FALSE(big.file.outOfBounds);
+    EXPECT_LE(big.file.largestRequest, 64u * 1024);
+    EXPECT_EQ(size_t(big.file.calls), (big.file.bytes.size() + 65535) / 65536);
+    std::string why;
+    EXPECT_TRUE(pdf_structure::CheckPdfStructure(sink.bytes, &why)) << why;
+
+    FPDF_DOCUMENT copied = FPDF_CreateNewDocument();
+    MemoryFile bigCopy{LongScanJpeg()};
+    MemoryFile smallCopy{ReadFixture("grey.jpg")};
+    for (MemoryFile* file : {&bigCopy, &smallCopy}) {
+        FPDF_PAGE page = FPDFPage_New(copied, 99, 240, 160);
+        const double matrix[6] = {240, 0, 0, 160, 0, 0};
+        ASSERT_TRUE(AddImage(page, copied, *file, matrix));
+        FPDFPage_GenerateContent(page);
+        FPDF_ClosePage(page);
+    }
+    EXPECT_EQ(sink.bytes, Save(copied));
+    FPDF_CloseDocument(copied);
+    {
+        std::ofstream bigFile("referenced_big.jpg", std::ios::binary);
+        bigFile.write(reinterpret_cast<const char*>(big.file.bytes.data()),
+                      std::streamsize(big.file.bytes.size()));
+    }
+    SaveForReaders(document, "referenced",
+                   {"--pages", "2", "--images", "2", "--extract", "0", "referenced_big.jpg",
+                    "--extract", "1", "fixtures/grey.jpg", "--pdfjs"});
+}
+
+struct ChangeCase {
+    const char* name;
+    void (*change)(ReferencedFile& referenced);
+    bool saved;
+    bool headerChanged;
+};
+
+const ChangeCase kChanges[] = {
+    {"unchanged", [](ReferencedFile&) {}, true, false},
+    // Same length and header: the file is still whole, only the data differ.
+    {"after_header", [](ReferencedFile& r) { r.file.bytes[r.file.bytes.size() - 3] ^= 0x10; }, true, false},
+    {"grown", [](ReferencedFile& r) { r.file.bytes.push_back(0); }, false, false},
+    {"shrunk", [](ReferencedFile& r) { r.file.bytes.pop_back(); }, false, false},
+    {"emptied", [](ReferencedFile& r) { r.file.bytes.clear(); }, false, false},
+    {"frame_width", [](ReferencedFile& r) { r.file.bytes[FrameHeaderAt(r.file.bytes) + 8] ^= 1; }, false, true},
+    {"comment_in_header", [](ReferencedFile& r) { r.file.bytes[FrameHeaderAt(r.file.bytes) - 100] ^= 1; }, false, true},
+    {"gone", [](ReferencedFile& r) { r.reopenFails = true; }, false, false},
+    {"read_fails", [](ReferencedFile& r) { r.file.failFromCall = r.file.calls + 2; }, false, false},
+};
+
+// Whatever happens to a file between its load and the save, a save that succeeds
+// is whole, and one that fails wrote no byte of a changed header: for a header in one
+// block as for one over several.
+TEST(WriterReferenceTest, DataChangedBeforeTheSaveFailIt)
+{
+    for (const ChangeCase& c : kChanges) {
+      for (const Bytes& original : {LongScanJpeg(), BigJpeg()}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << original.size() << " bytes");
+        Bytes jpeg = original;
+        // A comment before the frame, where a change lies in the header's first block.
+        const Bytes comment = {0xFF, 0xFE, 0x00, 0x6E};
+        jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+        jpeg.insert(jpeg.begin() + 6, 108, 'c');
+        ReferencedFile referenced{{jpeg}};
+        FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+        ASSERT_TRUE(AddReferencedPage(document, referenced));
+        c.change(referenced);
+        MemorySink sink;
+        EXPECT_EQ(bool(FPDF_SaveAsCopy(document, &sink.fileWrite, 0)), c.saved);
+        EXPECT_FALSE(sink.calledAfterFailure);
+        EXPECT_EQ(referenced.closes, referenced.reopenFails ? 0 : 1);
+        if (c.saved) {
+            std::string why;
+            EXPECT_TRUE(pdf_structure::CheckPdfStructure(sink.bytes, &why)) << why;
+        } else if (c.headerChanged) {
+            EXPECT_EQ(sink.bytes.find("\xFF\xD8\xFF\xFE"), std::string::npos);
+        }
+        FPDF_CloseDocument(document);
+      }
+    }
+}
+
+// The structural check itself finds the faults it exists for.
+TEST(PdfStructureCheck, FindsBrokenOffsetsAndLengths)
+{
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    MemoryFile file{ReadFixture("grey.jpg")};
+    FPDF_PAGE page = FPDFPage_New(document, 0, 24, 16);
+    const double matrix[6] = {24, 0, 0, 16, 0, 0};
+    ASSERT_TRUE(AddImage(page, document, file, matrix));
+    FPDFPage_GenerateContent(page);
+    const std::string good = Save(document);
+    FPDF_CloseDocument(document);
+    ASSERT_TRUE(pdf_structure::CheckPdfStructure(good));
+
+    const size_t length = good.find("/Length ", good.find("/Subtype /Image")) + 8;
+    std::string longer = good;
+    longer[length] = char(longer[length] + 1);
+    std::string shifted = good;
+    shifted.insert(good.find("3 0 obj"), " ");
+    const std::string cut = good.substr(0, good.size() - 1);
+    for (const std::string& bad : {longer, shifted, cut})
+        EXPECT_FALSE(pdf_structure::CheckPdfStructure(bad));
 }
 
 }  // namespace
