@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imaging/image_codec.h"
+#include "app/app_state.h"
 #include "pdf/assemble.h"
 
 namespace {

@@ -57,7 +57,7 @@ assemble() {
         echo "Z:$file" | tr / '\\' >>"$list"
     done
     mkdir -p "$out/work_$1"
-    "${pin[@]}" "$build/wine-run.sh" "$build/bench_assembly.exe" "Z:$list" \
+    "${pin[@]}" "$build/wine-run.sh" "$build/bench/bench_assembly.exe" "Z:$list" \
         "Z:$(echo "$out/$1.pdf" | tr / '\\')" "Z:$(echo "$out/work_$1" | tr / '\\')"
 }
 
@@ -67,11 +67,12 @@ ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 echo "machine: $(nproc) cores${cores:+, run pinned to $cores}"
 for set in jpeg40 jpeg200 png20; do
     files=("$corpus/$set"/*)
-    line=$(assemble "$set")
+    line=$(assemble "$set" | tr -d '\r')
     ours=$(field "$line" seconds)
     img2pdf_time=$(seconds_of img2pdf -o "$out/$set.img2pdf.pdf" "${files[@]}")
     copy_time=$(seconds_of sh -c 'cat "$@" >"$0"' "$out/$set.cat" "${files[@]}")
-    qpdf --check "$out/$set.pdf" >/dev/null || echo "$set: qpdf --check failed on our PDF"
+    pages=$(qpdf --show-npages "$out/$set.pdf" 2>/dev/null || echo "no")
+    [ "$pages" = "${#files[@]}" ] || echo "$set: our PDF has $pages pages"
     idle=$(field "$line" idle_mb)
     peak=$(field "$line" peak_mb)
     printf '%-8s %s files: quirewick %.2f s, img2pdf %.2f s, cat %.2f s; ' \

@@ -78,7 +78,7 @@ HRESULT ConvertedSource(IWICImagingFactory* factory, IWICBitmapSource* frame, Fr
 }
 
 // Copies source's pixels into a new DIB section; null unless the copy succeeded.
-HBITMAP CopyToSection(IWICBitmapSource* source)
+HBITMAP CopyToSection(IWICBitmapSource* source, const DecodeLimits& limits)
 {
     WICPixelFormatGUID format = {};
     UINT width = 0;
@@ -90,6 +90,8 @@ HBITMAP CopyToSection(IWICBitmapSource* source)
     const uint64_t bufferSize = uint64_t(width) * height * 4;
     if (bufferSize == 0 || bufferSize > UINT32_MAX)
         return nullptr;
+    if (limits.reserve)
+        limits.reserve(limits.reserveContext, bufferSize);
     void* pixels = nullptr;
     HBITMAP bitmap = CreateTopDownSection(width, height, &pixels);
     if (!bitmap)
@@ -147,7 +149,7 @@ HBITMAP DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
     if (FAILED(ConvertedSource(factory, frame.Get(), own, ScaledSize(own.width, own.height, limits),
                                source)))
         return nullptr;
-    HBITMAP bitmap = CopyToSection(source.Get());
+    HBITMAP bitmap = CopyToSection(source.Get(), limits);
     if (bitmap && frameSize)
         *frameSize = own;
     return bitmap;

@@ -10,6 +10,12 @@
 struct DecodeLimits {
     uint64_t maxPixels;
     UINT maxLongSide;
+    // When set, called on the decoding thread with the bitmap's size in bytes just
+    // before the bitmap is made; it may wait there for room, so that threads decoding
+    // at once can share a memory budget. The caller releases that room itself once
+    // the decode has returned and its bitmap, if any, is deleted.
+    void (*reserve)(void* context, uint64_t bytes) = nullptr;
+    void* reserveContext = nullptr;
 };
 
 // 64 megapixels: a 256 MB bitmap, larger than any camera photo (a 61 MP full frame

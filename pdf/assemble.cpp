@@ -2,197 +2,228 @@
 
 #include <shlwapi.h>
 
-#include <cstdio>
+#include <cstring>
 #include <memory>
 
-#include "imaging/image_codec.h"
+#include "pdf/entry_pool.h"
+#include "pdf/jpeg_data.h"
 #include "pdf/page_layout.h"
 #include "pdfwriter/pdf_writer.h"
 
-// The output file during a save, null at all other times.
-static HANDLE PdfOutputFile = nullptr;
-
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* stream) const { fclose(stream); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-struct BitmapDeleter {
-    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-};
-using BitmapPtr = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
-
-// JPEG files are embedded as they are; the decision is the entry's extension alone.
-bool IsJpegSource(const wchar_t* path)
+// The header bytes a worker read, served again to the page's load.
+int ReadHeaderBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
 {
-    const wchar_t* extension = PathFindExtensionW(path);
-    return _wcsicmp(extension, L".jpg") == 0 || _wcsicmp(extension, L".jpeg") == 0;
+    const std::vector<unsigned char>& header = static_cast<PreparedEntry*>(param)->header;
+    if (uint64_t(position) + size > header.size())
+        return 0;
+    std::memcpy(buffer, header.data() + position, size);
+    return 1;
 }
 
-void GetTempJpegPath(wchar_t (&path)[MAX_PATH])
+// The save reads the entry's JPEG file again, as it is now.
+int ReopenEntryData(void* source, FPDF_FILEACCESS* access)
 {
-    wchar_t folder[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, folder);
-    PathCombineW(path, folder, L"Quirewick.jpg");
+    PreparedEntry& entry = *static_cast<PreparedEntry*>(source);
+    JpegStream stream = OpenJpegData(entry.dataPath.c_str(), *access);
+    if (!stream) {
+        entry.saveError = GetLastError() != 0 ? GetLastError() : ERROR_FILE_INVALID;
+        return 0;
+    }
+    stream.release();
+    return 1;
 }
 
-// Re-encodes image into the temporary JPEG, whose path is left in path.
-void WriteTempJpeg(HBITMAP image, wchar_t (&path)[MAX_PATH], int quality)
+void CloseEntryData(void* param)
 {
-    GetTempJpegPath(path);
-    if (PathFileExistsW(path))
-        DeleteFileW(path);
-    EncodeJpegFile(nullptr, image, path, quality);
+    fclose(static_cast<FILE*>(param));
 }
 
-// Opens the JPEG file for the writer's block reads and fills access. Null when the
-// file is missing, empty, or too long for the writer's 32-bit length.
-FilePtr OpenJpegData(const wchar_t* path, FPDF_FILEACCESS& access)
-{
-    FILE* opened = nullptr;
-    if (_wfopen_s(&opened, path, L"rb") != 0 || opened == nullptr)
-        return nullptr;
-    FilePtr stream(opened);
-    if (_fseeki64(stream.get(), 0, SEEK_END) != 0)
-        return nullptr;
-    const long long length = _ftelli64(stream.get());
-    if (length <= 0 || length > 0xFFFFFFFFLL || _fseeki64(stream.get(), 0, SEEK_SET) != 0)
-        return nullptr;
-    access.m_FileLen = static_cast<uint32_t>(length);
-    access.m_GetBlock = ReadJpegBlock;
-    access.m_Param = stream.get();
-    return stream;
-}
-
-// A JPEG source whose bytes the writer refused (another format under a .jpg name, a
-// 12-bit or arithmetic-coded file) gets its decoded picture re-encoded instead.
-bool LoadReencodedJpeg(FPDF_PAGE page, FPDF_PAGEOBJECT object, HBITMAP image, int quality)
-{
-    wchar_t tempPath[MAX_PATH] = {};
-    WriteTempJpeg(image, tempPath, quality);
-    FPDF_FILEACCESS access{};
-    FilePtr stream = OpenJpegData(tempPath, access);
-    const bool loaded = stream && FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access);
-    stream.reset();
-    DeleteFileW(tempPath);
-    return loaded;
-}
-
-// Adds one page for the entry, or none when it does not decode or its JPEG data
-// cannot be opened. Returns whether a page was added.
-bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, const std::wstring& entry,
+// Adds the entry's page: its image refers to the entry's JPEG file, which the save
+// copies. False only when memory runs out.
+bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, PreparedEntry& entry,
                   const Settings& settings)
 {
-    wchar_t jpegPath[MAX_PATH] = {};
-    if (entry.size() >= MAX_PATH)
-        return false;
-    entry.copy(jpegPath, entry.size());
-    const bool jpegSource = IsJpegSource(jpegPath);
-
-    BitmapPtr image(DecodeImageFile(jpegPath));
-    if (!image)
-        return false;
-    BITMAP info{};
-    GetObjectW(image.get(), sizeof info, &info);
-    const PageLayout layout = ComputePageLayout(settings, info.bmWidth, info.bmHeight);
-
-    if (!jpegSource)
-        WriteTempJpeg(image.get(), jpegPath, settings.quality);
+    const PageLayout layout = ComputePageLayout(settings, int(entry.width), int(entry.height));
     FPDF_FILEACCESS access{};
-    FilePtr stream = OpenJpegData(jpegPath, access);
-    if (!stream) {
-        if (!jpegSource)
-            DeleteFileW(jpegPath);
-        return false;
-    }
-
+    access.m_FileLen = entry.length;
+    access.m_GetBlock = ReadHeaderBlock;
+    access.m_Param = &entry;
+    access.m_Reopen = ReopenEntryData;
+    access.m_Close = CloseEntryData;
+    access.m_Source = &entry;
     FPDF_PAGE page = FPDFPage_New(document, pageIndex, layout.pageWidth, layout.pageHeight);
     FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
+    if (!page || !object)
+        return false;
+    // The header was admitted by the same walk, so only memory can make this fail.
     const bool loaded = FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access);
-    stream.reset();
-    if (!jpegSource)
-        DeleteFileW(jpegPath);
-    if (!loaded && jpegSource)
-        LoadReencodedJpeg(page, object, image.get(), settings.quality);
-
     FPDFPageObj_Transform(object, layout.drawWidth, 0, 0, layout.drawHeight, layout.offsetX,
                           layout.offsetY);
     FPDFPage_InsertObject(page, object);
-    FPDFPage_GenerateContent(page);
+    const bool generated = FPDFPage_GenerateContent(page);
     FPDF_ClosePage(page);
+    entry.header = std::vector<unsigned char>();
+    return loaded && generated;
+}
+
+// The output file of one save; fileWrite comes first so that the callback finds it.
+struct OutputFile {
+    FPDF_FILEWRITE fileWrite;
+    HANDLE handle;
+    DWORD error;
+};
+
+int WritePdfBlock(FPDF_FILEWRITE* fileWrite, const void* data, uint32_t size)
+{
+    OutputFile& output = *reinterpret_cast<OutputFile*>(fileWrite);
+    DWORD written = 0;
+    if (WriteFile(output.handle, data, size, &written, nullptr) && written == size)
+        return 1;
+    output.error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+    return 0;
+}
+
+// Writes the document into the new file at path, flushed to the disk. The error
+// that ended a failed write, else 0.
+DWORD WriteDocument(FPDF_DOCUMENT document, const wchar_t* path)
+{
+    OutputFile output{{1, WritePdfBlock},
+                      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr),
+                      0};
+    if (output.handle == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    const bool saved = FPDF_SaveAsCopy(document, &output.fileWrite, 0);
+    if (saved && !FlushFileBuffers(output.handle))
+        output.error = GetLastError();
+    // Closing can fail to write what was buffered as surely as a write can.
+    if (!CloseHandle(output.handle) && output.error == 0)
+        output.error = GetLastError();
+    if (!saved && output.error == 0)
+        output.error = ERROR_FILE_INVALID;   // a source changed since its page was made
+    return output.error;
+}
+
+// A file of a new name in outputPath's folder, made empty; false when none can be.
+bool MakeTemporaryOutput(const wchar_t* outputPath, wchar_t (&temporary)[MAX_PATH])
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (wcslen(outputPath) >= MAX_PATH)
+        return false;
+    wcscpy_s(folder, outputPath);
+    if (!PathRemoveFileSpecW(folder) || folder[0] == 0)
+        wcscpy_s(folder, L".");
+    return GetTempFileNameW(folder, L"qwp", 0, temporary) != 0;
+}
+
+// A save that failed on its sources: the first reason a source gave when it could
+// not be opened again, if any.
+DWORD SourceError(DWORD error, const std::vector<PreparedEntry*>& pages)
+{
+    if (error != ERROR_FILE_INVALID)
+        return error;
+    for (const PreparedEntry* entry : pages) {
+        if (entry->saveError != 0)
+            return entry->saveError;
+    }
+    return error;
+}
+
+// Windows refuses to replace a read-only file; not every system that runs the
+// program does, so it is asked first.
+bool IsReadOnlyFile(const wchar_t* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Writes the new PDF beside outputPath and moves it over the old one in one step,
+// so that the old file stays whole until the new one is. 0, or the error.
+DWORD SaveDocument(FPDF_DOCUMENT document, const wchar_t* outputPath,
+                   const std::vector<PreparedEntry*>& pages)
+{
+    if (IsReadOnlyFile(outputPath))
+        return ERROR_ACCESS_DENIED;
+    wchar_t temporary[MAX_PATH] = {};
+    if (!MakeTemporaryOutput(outputPath, temporary))
+        return GetLastError() != 0 ? GetLastError() : ERROR_PATH_NOT_FOUND;
+    DWORD error = SourceError(WriteDocument(document, temporary), pages);
+    if (error == 0 &&
+        !MoveFileExW(temporary, outputPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = GetLastError() != 0 ? GetLastError() : ERROR_ACCESS_DENIED;
+    if (error != 0)
+        DeleteFileW(temporary);
+    return error;
+}
+
+bool StopAsked(const AssemblyControl& control)
+{
+    return control.stop && control.stop->load();
+}
+
+// Builds a page for every prepared entry, in list order. False when stopped.
+bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool,
+                const std::vector<std::wstring>& snapshot, const Settings& settings,
+                const AssemblyControl& control, AssemblyResult& result,
+                std::vector<PreparedEntry*>& pages)
+{
+    for (size_t index = 0; index < snapshot.size(); ++index) {
+        PreparedEntry* entry = StopAsked(control) ? nullptr : WaitForEntry(pool, index, control.stop);
+        if (!entry)
+            return false;
+        if (!entry->admitted) {
+            result.skipped.push_back(snapshot[index]);
+        } else if (AddEntryPage(document, result.pageCount, *entry, settings)) {
+            pages.push_back(entry);
+            ++result.pageCount;
+        } else {
+            result.error = ERROR_NOT_ENOUGH_MEMORY;
+            return true;
+        }
+        if (control.progress)
+            control.progress(index + 1, snapshot.size());
+    }
     return true;
 }
 
-// Writes the document to outputPath. On any failure the partial file is removed.
-bool SaveDocument(FPDF_DOCUMENT document, const wchar_t* outputPath)
-{
-    PdfOutputFile = CreateFileW(outputPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (PdfOutputFile == INVALID_HANDLE_VALUE) {
-        PdfOutputFile = nullptr;
-        return false;
-    }
-    FPDF_FILEWRITE fileWrite{};
-    fileWrite.version = 1;
-    fileWrite.WriteBlock = WritePdfBlock;
-    bool saved = FPDF_SaveAsCopy(document, &fileWrite, 0);
-    // Closing flushes: a failure there loses data as surely as a failed write.
-    saved = CloseHandle(PdfOutputFile) && saved;
-    PdfOutputFile = nullptr;
-    if (!saved)
-        DeleteFileW(outputPath);
-    return saved;
-}
+struct DocumentCloser {
+    void operator()(FPDF_DOCUMENT document) const { FPDF_CloseDocument(document); }
+};
 
 }  // namespace
 
-int WritePdfBlock(FPDF_FILEWRITE*, const void* data, uint32_t size)
-{
-    DWORD written = 0;
-    return WriteFile(PdfOutputFile, data, size, &written, nullptr) && written == size;
-}
-
-int ReadJpegBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    FILE* stream = static_cast<FILE*>(param);
-    if (_fseeki64(stream, position, SEEK_SET) != 0)
-        return 0;
-    if (fread(buffer, 1, size, stream) != size)
-        return 0;
-    return static_cast<int>(size);
-}
-
-AssemblyResult AssemblePdf(const SourceList& snapshot, const Settings& settings,
-                           const wchar_t* outputPath, const wchar_t*,
+AssemblyResult AssemblePdf(const std::vector<std::wstring>& snapshot, const Settings& settings,
+                           const wchar_t* outputPath, const wchar_t* workFolder,
                            const AssemblyControl& control)
 {
     AssemblyResult result;
-    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
-    if (!document)
+    const Settings settingsCopy = settings;
+    std::unique_ptr<QwPdfDocument, DocumentCloser> document(FPDF_CreateNewDocument());
+    if (!document) {
+        result.error = ERROR_NOT_ENOUGH_MEMORY;
         return result;
-    size_t done = 0;
-    for (const std::wstring& entry : snapshot) {
-        if (control.stop && control.stop->load()) {
-            FPDF_CloseDocument(document);
-            result.outcome = AssemblyOutcome::cancelled;
-            return result;
-        }
-        if (AddEntryPage(document, result.pageCount, entry, settings))
-            ++result.pageCount;
-        else
-            result.skipped.push_back(entry);
-        if (control.progress)
-            control.progress(++done, snapshot.size());
     }
-    if (result.pageCount == 0) {
+    // Declared after the document: the pool, whose entries the pages refer to, is
+    // stopped and its temporary JPEGs removed before the document goes.
+    EntryPoolPtr pool = StartEntryPool(snapshot, settingsCopy, workFolder);
+    if (!pool) {
+        result.error = ERROR_NOT_ENOUGH_MEMORY;
+        return result;
+    }
+    std::vector<PreparedEntry*> pages;
+    if (!BuildPages(document.get(), *pool, snapshot, settingsCopy, control, result, pages) ||
+        StopAsked(control)) {
+        result.outcome = AssemblyOutcome::cancelled;
+    } else if (result.error != 0) {
+        result.outcome = AssemblyOutcome::failed;
+    } else if (result.pageCount == 0) {
         result.outcome = AssemblyOutcome::noImages;
-    } else if (SaveDocument(document, outputPath)) {
-        result.outcome = AssemblyOutcome::created;
     } else {
-        result.error = GetLastError();
+        result.error = SaveDocument(document.get(), outputPath, pages);
+        result.outcome = result.error == 0 ? AssemblyOutcome::created : AssemblyOutcome::failed;
     }
-    FPDF_CloseDocument(document);
     return result;
 }

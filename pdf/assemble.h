@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "pdfwriter/pdf_writer.h"
+#include "settings/settings_types.h"
 
 enum class AssemblyOutcome { created, noImages, cancelled, failed };
 
@@ -28,17 +27,15 @@ struct AssemblyControl {
     const std::atomic<bool>* stop = nullptr;
 };
 
-// Builds the PDF of snapshot's entries, one page for each entry that decodes, in list
-// order, under settings, and writes it at outputPath. Re-encoded entries' temporary
-// JPEGs are made in workFolder and removed whatever the outcome. No file is written
-// when no entry gives a page, when cancelled or when the save fails (a partial file is
-// removed). Reads nothing process-wide, so it can run on any thread with COM.
-AssemblyResult AssemblePdf(const SourceList& snapshot, const Settings& settings,
+// Builds the PDF of snapshot's entries (the source list's paths), one page for each
+// entry that gives one, in list order, under a copy of settings, and writes it at
+// outputPath. JPEG files are measured by their header and embedded as they are;
+// other images are decoded and re-encoded by worker threads into temporary JPEGs in
+// workFolder, removed at the end whatever the outcome. The new file is written
+// beside outputPath and replaces it in one step only when complete: when no entry
+// gives a page, when cancelled or when the save fails, an existing file there stays
+// as it was and nothing is left behind. Reads nothing process-wide, so it can run on
+// any thread; it needs no COM on the calling thread.
+AssemblyResult AssemblePdf(const std::vector<std::wstring>& snapshot, const Settings& settings,
                            const wchar_t* outputPath, const wchar_t* workFolder,
                            const AssemblyControl& control = {});
-
-// The writer's callbacks. ReadJpegBlock reads from the FILE* in param and answers 0
-// when the seek fails or fewer bytes than asked were read; WritePdfBlock writes to
-// the output file of the save in progress and answers 0 when that write fails.
-int ReadJpegBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size);
-int WritePdfBlock(FPDF_FILEWRITE* fileWrite, const void* data, uint32_t size);

@@ -92,6 +92,100 @@ TEST(DecodeImageFile, GivesNullForWhatItCannotDecode)
     }
 }
 
+// The large images assemble_inputs.sh writes for the tests, as Wine sees them.
+std::wstring GeneratedPath(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    return std::wstring(folder) + L"\\..\\generated\\" + name;
+}
+
+// A decode counts only when every step worked: a BMP whose pixels stop short gives
+// nothing, never a bitmap with black or stale rows.
+TEST(DecodeImageFile, GivesNullForABmpCutShort)
+{
+    TempFolder folder;
+    ASSERT_TRUE(WriteSolidBmp(folder.File(L"whole.bmp"), 40, 30, RGB(0, 200, 0)));
+    std::vector<uint8_t> whole = BmpHeader(40, 30, 120 * 30);
+    const size_t headers = whole.size();
+    whole.resize(headers + 120 * 30, 0x80);
+    ASSERT_TRUE(Decode(folder.File(L"whole.bmp")));
+    for (size_t size : {headers, headers + 120 * 15, whole.size() - 1}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        ASSERT_TRUE(WriteBytes(folder.File(L"cut.bmp"), whole.data(), size));
+        EXPECT_FALSE(Decode(folder.File(L"cut.bmp")));
+    }
+}
+
+// What the platform's decoder does with a JPEG cut in the middle of its scan: Wine's
+// gives nothing at all, so such a file can only get a page by its header.
+TEST(DecodeImageFile, GivesNullForAJpegCutInItsScan)
+{
+    TempFolder folder;
+    FILE* source = nullptr;
+    ASSERT_EQ(0, _wfopen_s(&source, GeneratedPath(L"plasma.jpg").c_str(), L"rb"));
+    std::vector<uint8_t> jpeg(1 << 20);
+    jpeg.resize(fread(jpeg.data(), 1, jpeg.size(), source));
+    fclose(source);
+    ASSERT_GT(jpeg.size(), 20000u);
+    ASSERT_TRUE(WriteBytes(folder.File(L"cut.jpg"), jpeg.data(), jpeg.size() / 2));
+    EXPECT_FALSE(Decode(folder.File(L"cut.jpg")));
+}
+
+struct Reservation {
+    int calls = 0;
+    uint64_t bytes = 0;
+};
+
+void Reserve(void* context, uint64_t bytes)
+{
+    Reservation& reservation = *static_cast<Reservation*>(context);
+    ++reservation.calls;
+    reservation.bytes = bytes;
+}
+
+// A 30000 x 30000 PNG (a 3.6 GB bitmap) comes back scaled into the pixel budget with
+// its aspect and colours, the room for it asked for first; its own size is reported.
+TEST(DecodeImageFile, ScalesAHugeImageIntoThePixelBudget)
+{
+    Reservation reservation;
+    DecodeLimits limits = kFullSizeDecode;
+    limits.reserve = Reserve;
+    limits.reserveContext = &reservation;
+    FrameSize frame = {};
+    OwnedBitmap image(DecodeImageFile(nullptr, GeneratedPath(L"huge.png").c_str(), limits, &frame));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(30000u, frame.width);
+    EXPECT_EQ(30000u, frame.height);
+    BITMAP info = {};
+    GetObjectW(image.get(), sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, info.bmHeight);
+    EXPECT_LE(uint64_t(info.bmWidth) * info.bmHeight, kDecodePixelBudget);
+    EXPECT_GT(info.bmWidth, 8000);
+    EXPECT_EQ(1, reservation.calls);
+    EXPECT_EQ(uint64_t(info.bmWidth) * info.bmHeight * 4, reservation.bytes);
+    const int quarter = info.bmWidth / 4;
+    EXPECT_EQ(0xffff0000u, PixelAt(image.get(), quarter, quarter));          // red
+    EXPECT_EQ(0xff00a000u, PixelAt(image.get(), 3 * quarter, quarter));      // green
+    EXPECT_EQ(0xff0000ffu, PixelAt(image.get(), quarter, 3 * quarter));      // blue
+    EXPECT_EQ(0xffffffffu, PixelAt(image.get(), 3 * quarter, 3 * quarter));  // white
+}
+
+TEST(DecodeImageFile, KeepsALongThinImageWithinTheBudgetWhole)
+{
+    FrameSize frame = {};
+    OwnedBitmap image(
+        DecodeImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), kFullSizeDecode, &frame));
+    ASSERT_TRUE(image);
+    BITMAP info = {};
+    GetObjectW(image.get(), sizeof info, &info);
+    EXPECT_EQ(20000, info.bmWidth);
+    EXPECT_EQ(100, info.bmHeight);
+    EXPECT_EQ(20000u, frame.width);
+    EXPECT_EQ(0xffff0000u, PixelAt(image.get(), 100, 50));
+    EXPECT_EQ(0xff0000ffu, PixelAt(image.get(), 19900, 50));
+}
+
 // The option bag of a real JPEG frame encoder, writing into memory.
 struct JpegFrameBag {
     ComPtr<IWICImagingFactory> factory;

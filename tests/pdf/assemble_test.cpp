@@ -1,12 +1,20 @@
 // PDF assembly on real files. The PDFs stay in the test's folder, where the host-side
-// check (check_assembly.py) reads them with qpdf and poppler.
+// check (check_assembly.py) reads them with qpdf, poppler and pdf.js. The large PNGs,
+// a plasma JPEG and, where the machine allows, a small full volume come from
+// assemble_inputs.sh in ../generated/.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <atomic>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.h"
 #include "pdf/assemble.h"
+#include "pdf/jpeg_data.h"
+#include "tests/common/bmp_file.h"
 #include "tests/common/page_flags.h"
 
 namespace {
@@ -23,36 +31,56 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name)
     return folder + L"\\" + name;
 }
 
-std::wstring TempJpegPath()
+std::string Narrow(const std::wstring& text)
 {
-    wchar_t folder[MAX_PATH] = {};
-    wchar_t path[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, folder);
-    PathCombineW(path, folder, L"Quirewick.jpg");
-    return path;
+    return std::string(text.begin(), text.end());
 }
 
 void WriteText(const std::wstring& path, const char* text)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, text, DWORD(strlen(text)), &written, nullptr);
-    CloseHandle(file);
+    ASSERT_TRUE(WriteBytes(path, text, strlen(text)));
 }
 
-std::string ReadText(const std::wstring& path)
+std::string ReadAll(const std::wstring& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return "<missing>";
-    char buffer[256] = {};
+    std::string bytes;
+    char buffer[65536];
     DWORD read = 0;
-    ReadFile(file, buffer, sizeof buffer - 1, &read, nullptr);
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
     CloseHandle(file);
-    return std::string(buffer, read);
+    return bytes;
+}
+
+// Every file in folder with its bytes, in the order the folder lists them.
+std::vector<std::pair<std::wstring, std::string>> FolderContents(const std::wstring& folder)
+{
+    std::vector<std::pair<std::wstring, std::string>> contents;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return contents;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            contents.emplace_back(name, ReadAll(Join(folder, name)));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return contents;
+}
+
+void RemoveFolder(const std::wstring& folder)
+{
+    for (const auto& file : FolderContents(folder)) {
+        const std::wstring path = Join(folder, file.first);
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+    }
+    RemoveDirectoryW(folder.c_str());
 }
 
 Settings ImageSizePages()
@@ -63,30 +91,28 @@ Settings ImageSizePages()
 }
 
 // Sources are copied under the names a case needs into a scratch folder below the
-// system's temporary folder, removed after each test.
+// system's temporary folder; temporary JPEGs go to a working folder of their own,
+// and outputs that must not stay to a third. All three are removed after each test.
 class AssembleTest : public testing::Test {
 protected:
     void SetUp() override
     {
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
-        sources = Join(temp, L"quirewick_assemble_" + std::to_wstring(GetCurrentProcessId()));
-        CreateDirectoryW(sources.c_str(), nullptr);
-        DeleteFileW(TempJpegPath().c_str());
+        const std::wstring base = Join(temp, L"quirewick_assemble_" + std::to_wstring(GetCurrentProcessId()));
+        sources = base + L"_sources";
+        work = base + L"_work";
+        scratch = base + L"_out";
+        for (const std::wstring* folder : {&sources, &work, &scratch})
+            CreateDirectoryW(folder->c_str(), nullptr);
     }
 
     void TearDown() override
     {
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW(Join(sources, L"*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileW(Join(sources, found.cFileName).c_str());
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(sources.c_str());
-        DeleteFileW(TempJpegPath().c_str());
+        // Whatever the outcome, the assembly leaves nothing in its working folder.
+        EXPECT_TRUE(FolderContents(work).empty());
+        for (const std::wstring* folder : {&sources, &work, &scratch})
+            RemoveFolder(*folder);
     }
 
     std::wstring Source(const wchar_t* fixture, const wchar_t* name)
@@ -97,6 +123,11 @@ protected:
         return path;
     }
 
+    static std::wstring Generated(const wchar_t* name)
+    {
+        return Join(Join(CurrentFolder(), L"..\\generated"), name);
+    }
+
     std::wstring TextSource(const wchar_t* name)
     {
         const std::wstring path = Join(sources, name);
@@ -104,23 +135,42 @@ protected:
         return path;
     }
 
+    // The first size bytes of a 40 x 30 BMP.
+    std::wstring CutBmp(const wchar_t* name, size_t size)
+    {
+        const std::wstring path = Join(sources, name);
+        EXPECT_TRUE(WriteSolidBmp(path, 40, 30, RGB(0, 200, 0)));
+        std::string bytes = ReadAll(path);
+        EXPECT_TRUE(WriteBytes(path, bytes.data(), size));
+        return path;
+    }
+
     static std::wstring Output(const wchar_t* name) { return Join(CurrentFolder(), name); }
 
-    // Whether the assembly reports the PDF as made.
+    AssemblyResult Assemble(const SourceList& list, const Settings& settings,
+                            const std::wstring& output, const AssemblyControl& control = {})
+    {
+        return AssemblePdf(list, settings, output.c_str(), work.c_str(), control);
+    }
+
     bool Created(const SourceList& list, const Settings& settings, const std::wstring& output)
     {
-        return AssemblePdf(list, settings, output.c_str(), sources.c_str()).outcome ==
-               AssemblyOutcome::created;
+        return Assemble(list, settings, output).outcome == AssemblyOutcome::created;
     }
 
     std::wstring sources;
+    std::wstring work;
+    std::wstring scratch;
 };
 
 TEST_F(AssembleTest, UndecodableEntryGetsNoPage)
 {
     const SourceList list = {Source(L"red.png", L"red.png"), TextSource(L"notes.txt"),
                              Source(L"blue.jpg", L"blue.jpg")};
-    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"mixed.pdf")));
+    const AssemblyResult result = Assemble(list, ImageSizePages(), Output(L"mixed.pdf"));
+    EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+    EXPECT_EQ(result.pageCount, 2);
+    EXPECT_EQ(result.skipped, SourceList{list[1]});
 }
 
 TEST_F(AssembleTest, OnlyJpgAndJpegExtensionsAreEmbeddedAsTheyAre)
@@ -138,56 +188,232 @@ TEST_F(AssembleTest, JpegNamedFileTheWriterRefusesIsReencoded)
     const SourceList list = {Source(L"red.png", L"png_bytes.jpg"),
                              Source(L"arithmetic.jpg", L"arithmetic.jpg")};
     EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"reencoded.pdf")));
-    EXPECT_FALSE(PathFileExistsW(TempJpegPath().c_str()));
+}
+
+// A JPEG whose header is sound is measured by it and embedded, however little of its
+// scan is there: readers show what decodes.
+TEST_F(AssembleTest, JpegWithSoundHeaderAndCutDataGetsItsPage)
+{
+    const std::wstring cut = Join(sources, L"cut.jpg");
+    const std::string plasma = ReadAll(Generated(L"plasma.jpg"));
+    ASSERT_GT(plasma.size(), 20000u);
+    ASSERT_TRUE(WriteBytes(cut, plasma.data(), plasma.size() / 2));
+    const AssemblyResult result = Assemble({cut}, ImageSizePages(), Output(L"cut_jpeg.pdf"));
+    EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+    EXPECT_EQ(result.pageCount, 1);
 }
 
 TEST_F(AssembleTest, NothingDecodableWritesNoFile)
 {
     const SourceList list = {TextSource(L"notes.txt"), Join(sources, L"missing.png")};
-    DeleteFileW(Output(L"empty.pdf").c_str());
-    const AssemblyResult result =
-        AssemblePdf(list, ImageSizePages(), Output(L"empty.pdf").c_str(), sources.c_str());
+    const std::wstring output = Join(scratch, L"empty.pdf");
+    const AssemblyResult result = Assemble(list, ImageSizePages(), output);
     EXPECT_EQ(result.outcome, AssemblyOutcome::noImages);
     EXPECT_EQ(result.skipped, list);
-    EXPECT_FALSE(PathFileExistsW(Output(L"empty.pdf").c_str()));
+    EXPECT_TRUE(FolderContents(scratch).empty());
 }
 
-TEST_F(AssembleTest, ReencodingLeavesNoTemporaryJpeg)
+// Each re-encoded entry has a temporary JPEG of its own in the working folder, and
+// none is left; what was there before stays.
+TEST_F(AssembleTest, TemporaryJpegsAreRemovedAndOtherFilesKept)
 {
-    WriteText(TempJpegPath(), "left by someone else");
-    const SourceList list = {Source(L"red.png", L"red.png"), Source(L"red.png", L"again.png")};
-    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"two_png.pdf")));
-    EXPECT_FALSE(PathFileExistsW(TempJpegPath().c_str()));
+    WriteText(Join(work, L"Quirewick.jpg"), "left by someone else");
+    const SourceList list = {Source(L"red.png", L"red.png"), Source(L"red.png", L"again.png"),
+                             Source(L"blue.jpg", L"blue.jpg"), Source(L"red.png", L"third.png")};
+    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"three_png.pdf")));
+    const auto left = FolderContents(work);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].second, "left by someone else");
+    DeleteFileW(Join(work, L"Quirewick.jpg").c_str());
 }
 
-TEST_F(AssembleTest, JpegSourcesLeaveAnExistingTemporaryFileAlone)
+TEST_F(AssembleTest, ProgressCountsEveryEntryInOrder)
 {
-    WriteText(TempJpegPath(), "left by someone else");
-    const SourceList list = {Source(L"blue.jpg", L"blue.jpg"), Source(L"blue.jpg", L"b.JPEG")};
-    EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"jpeg_only.pdf")));
-    EXPECT_EQ(ReadText(TempJpegPath()), "left by someone else");
+    const SourceList list = {Source(L"red.png", L"a.png"), TextSource(L"b.txt"),
+                             Source(L"blue.jpg", L"c.jpg"), Source(L"red.png", L"d.png"),
+                             Source(L"blue.jpg", L"e.jpg")};
+    std::vector<std::pair<size_t, size_t>> calls;
+    AssemblyControl control;
+    control.progress = [&](size_t done, size_t total) { calls.emplace_back(done, total); };
+    EXPECT_EQ(Assemble(list, ImageSizePages(), Join(scratch, L"out.pdf"), control).pageCount, 4);
+    const std::vector<std::pair<size_t, size_t>> expected = {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    EXPECT_EQ(calls, expected);
+}
+
+// Stopped part-way: no output, no temporary file, the old PDF as it was.
+TEST_F(AssembleTest, StopLeavesTheOldPdfAndNoFiles)
+{
+    SourceList list;
+    for (int index = 0; index < 12; ++index)
+        list.push_back(Source(L"red.png", (std::to_wstring(index) + L".png").c_str()));
+    const std::wstring output = Join(scratch, L"album.pdf");
+    WriteText(output, "the old album");
+    std::atomic<bool> stop{false};
+    AssemblyControl control;
+    control.stop = &stop;
+    control.progress = [&](size_t done, size_t) { stop = done >= 2; };
+    const AssemblyResult result = Assemble(list, ImageSizePages(), output, control);
+    EXPECT_EQ(result.outcome, AssemblyOutcome::cancelled);
+    const auto left = FolderContents(scratch);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].second, "the old album");
+}
+
+struct SourceChange {
+    const char* name;
+    void (*change)(const std::wstring& path);
+};
+
+void Append(const std::wstring& path)
+{
+    std::string bytes = ReadAll(path);
+    bytes += "more";
+    WriteBytes(path, bytes.data(), bytes.size());
+}
+
+void Truncate(const std::wstring& path)
+{
+    const std::string bytes = ReadAll(path);
+    WriteBytes(path, bytes.data(), bytes.size() - 10);
+}
+
+void RewriteHeader(const std::wstring& path)
+{
+    std::string bytes = ReadAll(path);
+    bytes[30] = char(bytes[30] ^ 0x01);   // in a quantisation table, before the frame
+    WriteBytes(path, bytes.data(), bytes.size());
+}
+
+void Remove(const std::wstring& path)
+{
+    DeleteFileW(path.c_str());
+}
+
+// A JPEG source changed after its page was made and before the save: the save fails,
+// and the old PDF and its folder stay exactly as they were.
+TEST_F(AssembleTest, SourceChangedBeforeTheSaveFailsCleanly)
+{
+    const SourceChange changes[] = {
+        {"grown", Append}, {"shrunk", Truncate}, {"header", RewriteHeader}, {"gone", Remove}};
+    for (const SourceChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        const SourceList list = {Source(L"red.png", L"red.png"), Source(L"blue.jpg", L"blue.jpg")};
+        const std::wstring output = Join(scratch, L"album.pdf");
+        WriteText(output, "the old album");
+        AssemblyControl control;
+        control.progress = [&](size_t done, size_t total) {
+            if (done == total)
+                change.change(list[1]);
+        };
+        const AssemblyResult result = Assemble(list, ImageSizePages(), output, control);
+        EXPECT_EQ(result.outcome, AssemblyOutcome::failed);
+        EXPECT_NE(result.error, 0u);
+        const auto left = FolderContents(scratch);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].second, "the old album");
+    }
+}
+
+// A target that cannot be replaced, or a volume too full for the new file: the
+// failure names a reason, and the old file and its folder are exactly as before.
+TEST_F(AssembleTest, TargetThatCannotBeReplacedStaysAsItWas)
+{
+    const SourceList list = {Generated(L"plasma.jpg")};
+    const std::wstring readOnly = Join(scratch, L"read_only.pdf");
+    WriteText(readOnly, "old read-only album");
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::wstring held = Join(scratch, L"held.pdf");
+    WriteText(held, "old album held open");
+    HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    std::vector<std::wstring> targets = {readOnly, held};
+    const std::wstring full = Generated(L"full");
+    const bool haveFullVolume = PathFileExistsW(Join(full, L"filler").c_str());
+    if (haveFullVolume)
+        targets.push_back(Join(full, L"old.pdf"));
+    for (const std::wstring& target : targets) {
+        SCOPED_TRACE(Narrow(target));
+        std::wstring folder = target.substr(0, target.rfind(L'\\'));
+        const auto before = FolderContents(folder);
+        ASSERT_FALSE(before.empty());
+        const AssemblyResult result = Assemble(list, ImageSizePages(), target);
+        EXPECT_EQ(result.outcome, AssemblyOutcome::failed);
+        EXPECT_NE(result.error, 0u);
+        // Read while still held: the holder shares nothing, so compare the listing.
+        const auto after = FolderContents(folder);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t index = 0; index < after.size(); ++index) {
+            EXPECT_EQ(after[index].first, before[index].first);
+            EXPECT_TRUE(after[index].second == before[index].second) << Narrow(after[index].first);
+        }
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(ReadAll(held), "old album held open");
+    EXPECT_EQ(ReadAll(readOnly), "old read-only album");
+    if (!haveFullVolume)
+        std::printf("no small full volume here (mounting needs root): that case did not run\n");
 }
 
 TEST_F(AssembleTest, OutputThatCannotBeWrittenIsAFailureAndLeavesNoFile)
 {
     const SourceList list = {Source(L"blue.jpg", L"blue.jpg")};
-    const std::wstring existingFolder = Join(sources, L"taken.pdf");
+    const std::wstring existingFolder = Join(scratch, L"taken.pdf");
     CreateDirectoryW(existingFolder.c_str(), nullptr);
     const std::wstring unwritable[] = {
-        Join(sources, L"missing\\out.pdf"),
+        Join(scratch, L"missing\\out.pdf"),
         existingFolder,  // the name is taken by a folder
         L"Z:\\proc\\quirewick.pdf",  // a folder that accepts no new files, even for root
     };
     for (const std::wstring& output : unwritable) {
-        SCOPED_TRACE(std::string(output.begin(), output.end()));
-        EXPECT_FALSE(Created(list, ImageSizePages(), output));
+        SCOPED_TRACE(Narrow(output));
+        const AssemblyResult result = Assemble(list, ImageSizePages(), output);
+        EXPECT_EQ(result.outcome, AssemblyOutcome::failed);
+        EXPECT_NE(result.error, 0u);
         if (output == existingFolder) {
             EXPECT_TRUE(PathIsDirectoryW(output.c_str()));
         } else {
             EXPECT_FALSE(PathFileExistsW(output.c_str()));
         }
     }
+    const auto left = FolderContents(scratch);
+    ASSERT_EQ(left.size(), 1u);   // the folder named taken.pdf
     RemoveDirectoryW(existingFolder.c_str());
+}
+
+// Broken and very large images: a cut BMP gives no page and is named; a 30000 x
+// 30000 PNG and a 20000 x 100 one give pages laid out by their full size, which
+// check_assembly.py compares with the sources' colours.
+TEST_F(AssembleTest, BrokenImagesAreSkippedAndHugeOnesScaled)
+{
+    const size_t headers = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    const SourceList list = {
+        CutBmp(L"header_only.bmp", headers),
+        Generated(L"huge.png"),
+        CutBmp(L"half.bmp", headers + 120 * 15),
+        Generated(L"wide.png"),
+        CutBmp(L"one_byte_short.bmp", headers + 120 * 30 - 1),
+        Source(L"red.png", L"red.png"),
+    };
+    const AssemblyResult result = Assemble(list, Settings{}, Output(L"hostile.pdf"));
+    EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+    EXPECT_EQ(result.pageCount, 3);
+    EXPECT_EQ(result.skipped, (SourceList{list[0], list[2], list[4]}));
+}
+
+// No temporary JPEG can be made: the entries that need one are skipped and named,
+// JPEG sources still get their pages.
+TEST_F(AssembleTest, TemporaryFileThatCannotBeWrittenSkipsTheEntry)
+{
+    const SourceList list = {Source(L"red.png", L"red.png"), Source(L"blue.jpg", L"blue.jpg")};
+    const std::wstring missingFolder = Join(work, L"missing");
+    const std::wstring output = Join(scratch, L"out.pdf");
+    const AssemblyResult result =
+        AssemblePdf(list, ImageSizePages(), output.c_str(), missingFolder.c_str());
+    EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+    EXPECT_EQ(result.pageCount, 1);
+    EXPECT_EQ(result.skipped, SourceList{list[0]});
 }
 
 TEST(ReadJpegBlock, AnswersZeroForAShortReadOrABadSeek)

@@ -88,11 +88,11 @@ def same_bytes(a, b):
         return first.read() == second.read()
 
 
-def render(name, page):
-    """The page at 72 dpi, one pixel per point: (width, height, rgb bytes)."""
+def render(name, page, dpi=72):
+    """The page at dpi (72: one pixel per point): (width, height, rgb bytes)."""
     with tempfile.TemporaryDirectory() as folder:
         base = os.path.join(folder, "page")
-        code, _, stderr = run("pdftoppm", "-r", "72", "-f", str(page), "-l", str(page),
+        code, _, stderr = run("pdftoppm", "-r", str(dpi), "-f", str(page), "-l", str(page),
                               "-singlefile", pdf(name), base)
         if code != 0 or stderr.strip():
             fail(f"{name}: pdftoppm: {stderr}")
@@ -151,8 +151,55 @@ if colour_box("reencoded.pdf", 1, red) != (0, 0, 200, 100):
 if colour_box("reencoded.pdf", 2, blue) != (0, 0, 30, 40):
     fail(f"reencoded.pdf: page 2 blue box {colour_box('reencoded.pdf', 2, blue)}")
 
-expect_pages("two_png.pdf", [(200, 100), (200, 100)])
-expect_pages("jpeg_only.pdf", [(30, 40), (30, 40)])
+expect_pages("three_png.pdf", [(200, 100), (200, 100), (30, 40), (200, 100)])
+
+
+def near(pixel, colour, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def pixel_at(rendered, x, y):
+    width, _, pixels = rendered
+    offset = 3 * (y * width + x)
+    return tuple(pixels[offset:offset + 3])
+
+
+def expect_colours(name, page, dpi, points):
+    """points: (x, y) in PDF points from the top left, and the colour expected there."""
+    rendered = render(name, page, dpi)
+    for (x, y), colour in points:
+        got = pixel_at(rendered, int(x * dpi / 72), int(y * dpi / 72))
+        if not near(got, colour):
+            fail(f"{name}: page {page} at {x},{y} is {got}, expected {colour}")
+
+
+RED, GREEN, BLUE, WHITE = (255, 0, 0), (0, 160, 0), (0, 0, 255), (255, 255, 255)
+# Cut BMPs give no page; the 30000 x 30000 PNG is scaled into the pixel budget but
+# laid out as a square by its own size; the 20000 x 100 one keeps its size; each
+# page shows its source's colours where they are in the source.
+expect_pages("hostile.pdf", [(595, 842)] * 3)
+images = image_list("hostile.pdf")
+if len(images) != 3 or images[0][1] != images[0][2] or not 8000 < images[0][1] <= 8192 or \
+        images[1][1:3] != (20000, 100) or images[2][1:3] != (200, 100):
+    fail(f"hostile.pdf: images {images}")
+top = (842 - 595) / 2
+expect_colours("hostile.pdf", 1, 72, [
+    ((149, top + 149), RED), ((446, top + 149), GREEN), ((149, top + 446), BLUE),
+    ((446, top + 446), WHITE), ((297, top - 20), WHITE), ((297, top + 615), WHITE)])
+# 595 x 2.975 points in the middle of the page: rendered at 288 dpi, 12 pixels high.
+expect_colours("hostile.pdf", 2, 288, [
+    ((150, 421), RED), ((445, 421), BLUE), ((297, 410), WHITE), ((297, 432), WHITE)])
+expect_colours("hostile.pdf", 3, 72, [((297, 421), RED)])
+
+# A JPEG cut in its scan is embedded by its sound header: readers show the part that
+# is there (pdf.js warns, qpdf reports the cut data, as they should).
+code, stdout, _ = run("qpdf", "--show-npages", pdf("cut_jpeg.pdf"))
+if code != 0 or stdout.strip() != "1":
+    fail(f"cut_jpeg.pdf: {stdout} pages")
+if image_list("cut_jpeg.pdf") != [(1, 256, 256, "rgb", "jpeg")]:
+    fail(f"cut_jpeg.pdf: images {image_list('cut_jpeg.pdf')}")
+if near(pixel_at(render("cut_jpeg.pdf", 1), 128, 20), WHITE, 10):
+    fail("cut_jpeg.pdf: the part that is there does not show")
 
 # The 200 x 100 red image: page size, then its rectangle in PDF points (x, y from
 # the lower left, width, height).

@@ -1,0 +1,276 @@
+#include "pdf/entry_pool.h"
+
+#include <objbase.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "imaging/image_codec.h"
+#include "pdf/jpeg_data.h"
+#include "pdfwriter/jpeg_reader.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+constexpr unsigned kMaxWorkers = 8;
+// Decoded bitmaps alive at once across all workers: room for two at the pixel
+// budget, so that even eight workers on eight huge images stay within it.
+constexpr uint64_t kDecodeMemoryBudget = 512ull * 1024 * 1024;
+
+// Bytes of decoded bitmaps in flight, shared by the workers of one pool.
+struct DecodeRoom {
+    std::mutex mutex;
+    std::condition_variable freed;
+    uint64_t used = 0;
+};
+
+// One worker's claim on the room, made while it decodes.
+struct RoomClaim {
+    DecodeRoom* room;
+    uint64_t bytes = 0;
+};
+
+// Waits until the bitmap fits; a bitmap larger than the whole budget waits for an
+// empty room rather than failing.
+void ClaimRoom(void* context, uint64_t bytes)
+{
+    RoomClaim& claim = *static_cast<RoomClaim*>(context);
+    DecodeRoom& room = *claim.room;
+    std::unique_lock<std::mutex> lock(room.mutex);
+    room.freed.wait(lock, [&] { return room.used == 0 || room.used + bytes <= kDecodeMemoryBudget; });
+    room.used += bytes;
+    claim.bytes = bytes;
+}
+
+void ReleaseRoom(RoomClaim& claim)
+{
+    if (claim.bytes == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(claim.room->mutex);
+        claim.room->used -= claim.bytes;
+    }
+    claim.bytes = 0;
+    claim.room->freed.notify_all();
+}
+
+struct BitmapDeleter {
+    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
+};
+using BitmapPtr = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
+
+}  // namespace
+
+struct EntryPool {
+    const std::vector<std::wstring>* entries = nullptr;
+    Settings settings;
+    std::wstring workFolder;
+    std::vector<PreparedEntry> prepared;
+    std::vector<char> ready;          // per entry, guarded by mutex
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t nextToTake = 0;            // guarded by mutex
+    size_t nextToUse = 0;             // the entry the page builder waits for
+    size_t lead = 0;                  // how far workers may run ahead of it
+    bool stopping = false;            // guarded by mutex
+    DecodeRoom room;
+    std::vector<std::thread> workers;
+};
+
+namespace {
+
+// JPEG files are embedded as they are; the decision is the entry's extension alone.
+bool IsJpegSource(const std::wstring& path)
+{
+    const wchar_t* extension = PathFindExtensionW(path.c_str());
+    return _wcsicmp(extension, L".jpg") == 0 || _wcsicmp(extension, L".jpeg") == 0;
+}
+
+// Admits the JPEG file at path by the writer's own header walk, keeping the bytes
+// it read so that the page's load reads nothing again.
+bool AdmitJpegFile(const std::wstring& path, PreparedEntry& entry)
+{
+    FPDF_FILEACCESS access{};
+    JpegStream stream = OpenJpegData(path.c_str(), access);
+    JpegInfo info;
+    if (!stream || !ReadJpegHeader(access, entry.header, info)) {
+        entry.header.clear();
+        return false;
+    }
+    entry.width = UINT(info.width);
+    entry.height = UINT(info.height);
+    entry.length = access.m_FileLen;
+    entry.dataPath = path;
+    entry.admitted = true;
+    return true;
+}
+
+// A new empty file of a name no one else uses, in folder; empty on failure.
+std::wstring MakeTemporaryJpeg(const std::wstring& folder)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (GetTempFileNameW(folder.c_str(), L"qwj", 0, path) == 0)
+        return std::wstring();
+    return path;
+}
+
+// Decodes the entry once and re-encodes it into a temporary JPEG of its own. Any
+// failed step, encode and reread included, leaves the entry without a page.
+void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const std::wstring& path,
+                   PreparedEntry& entry)
+{
+    RoomClaim claim{&pool.room};
+    DecodeLimits limits = kFullSizeDecode;
+    limits.reserve = ClaimRoom;
+    limits.reserveContext = &claim;
+    FrameSize frame = {};
+    BitmapPtr bitmap(DecodeImageFile(factory, path.c_str(), limits, &frame));
+    const std::wstring jpeg = bitmap ? MakeTemporaryJpeg(pool.workFolder) : std::wstring();
+    bool encoded = false;
+    if (!jpeg.empty()) {
+        entry.temporary = true;
+        entry.dataPath = jpeg;
+        encoded = EncodeJpegFile(factory, bitmap.get(), jpeg.c_str(), pool.settings.quality);
+    }
+    bitmap.reset();
+    ReleaseRoom(claim);
+    if (!encoded || !AdmitJpegFile(jpeg, entry))
+        return;
+    // A scaled-down decode still gets the page of the full-size image.
+    entry.width = frame.width;
+    entry.height = frame.height;
+}
+
+void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
+{
+    const std::wstring& path = (*pool.entries)[index];
+    PreparedEntry& entry = pool.prepared[index];
+    if (path.size() >= MAX_PATH)
+        return;
+    // A JPEG whose header the writer refuses still gets its picture re-encoded.
+    if (IsJpegSource(path) && AdmitJpegFile(path, entry))
+        return;
+    ReencodeEntry(pool, factory, path, entry);
+}
+
+// The next entry for a worker, in list order, or none when the pool stops or all
+// are taken. Waits while the workers are too far ahead of the page builder.
+bool TakeEntry(EntryPool& pool, size_t& index)
+{
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    pool.changed.wait(lock, [&] {
+        return pool.stopping || pool.nextToTake >= pool.entries->size() ||
+               pool.nextToTake < pool.nextToUse + pool.lead;
+    });
+    if (pool.stopping || pool.nextToTake >= pool.entries->size())
+        return false;
+    index = pool.nextToTake++;
+    return true;
+}
+
+void MarkReady(EntryPool& pool, size_t index)
+{
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.ready[index] = 1;
+    }
+    pool.changed.notify_all();
+}
+
+// Each worker has its own COM apartment and imaging factory.
+void RunWorker(EntryPool* pool)
+{
+    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        ComPtr<IWICImagingFactory> factory;
+        CreateImagingFactory(factory.GetAddressOf());
+        size_t index = 0;
+        while (TakeEntry(*pool, index)) {
+            if (factory)
+                PrepareEntry(*pool, factory.Get(), index);
+            MarkReady(*pool, index);
+        }
+    }
+    if (SUCCEEDED(initialised))
+        CoUninitialize();
+}
+
+unsigned WorkerCount(size_t entries)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::min<size_t>({cores, kMaxWorkers, std::max<size_t>(entries, 1)}));
+}
+
+std::wstring WorkFolderOrTemp(const wchar_t* workFolder)
+{
+    if (workFolder && workFolder[0])
+        return workFolder;
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return temp;
+}
+
+}  // namespace
+
+EntryPoolPtr StartEntryPool(const std::vector<std::wstring>& entries, const Settings& settings,
+                            const wchar_t* workFolder)
+{
+    EntryPoolPtr pool(new EntryPool);
+    pool->entries = &entries;
+    pool->settings = settings;
+    pool->workFolder = WorkFolderOrTemp(workFolder);
+    pool->prepared.resize(entries.size());
+    pool->ready.assign(entries.size(), 0);
+    const unsigned count = WorkerCount(entries.size());
+    pool->lead = 2 * size_t(count) + 2;
+    for (unsigned worker = 0; worker < count; ++worker) {
+        try {
+            pool->workers.emplace_back(RunWorker, pool.get());
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (pool->workers.empty())
+        return nullptr;
+    return pool;
+}
+
+PreparedEntry* WaitForEntry(EntryPool& pool, size_t index, const std::atomic<bool>* stop)
+{
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    pool.nextToUse = index;
+    pool.changed.notify_all();
+    // The stop flag has no one to signal it, so it is looked at every few moments.
+    while (!pool.ready[index]) {
+        if (stop && stop->load())
+            return nullptr;
+        pool.changed.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return &pool.prepared[index];
+}
+
+void StopEntryPool(EntryPool* pool)
+{
+    if (!pool)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        pool->stopping = true;
+    }
+    pool->changed.notify_all();
+    for (std::thread& worker : pool->workers)
+        worker.join();
+    for (const PreparedEntry& entry : pool->prepared) {
+        if (entry.temporary)
+            DeleteFileW(entry.dataPath.c_str());
+    }
+    delete pool;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Internal to the assembly: worker threads that measure, decode and re-encode the
+// entries of a list ahead of the thread that builds the pages, in list order.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/settings_types.h"
+
+// What a worker found out about one entry: enough for its page, and where its JPEG
+// data are for the save.
+struct PreparedEntry {
+    bool admitted = false;             // the entry gives a page
+    UINT width = 0;                    // the frame's own pixel size, for the layout
+    UINT height = 0;
+    std::wstring dataPath;             // the JPEG data: the source or its temporary JPEG
+    bool temporary = false;            // dataPath is a temporary JPEG of this assembly
+    uint32_t length = 0;               // dataPath's length when admitted
+    std::vector<unsigned char> header; // dataPath's first bytes as the header walk read them
+    DWORD saveError = 0;               // why the data could not be opened again at the save
+};
+
+struct EntryPool;
+void StopEntryPool(EntryPool* pool);
+struct EntryPoolStopper {
+    void operator()(EntryPool* pool) const { StopEntryPool(pool); }
+};
+using EntryPoolPtr = std::unique_ptr<EntryPool, EntryPoolStopper>;
+
+// Starts the workers on entries, quality from settings, temporary JPEGs in
+// workFolder. The pool reads entries and settings until it is stopped. Null when
+// no thread can be started.
+EntryPoolPtr StartEntryPool(const std::vector<std::wstring>& entries, const Settings& settings,
+                            const wchar_t* workFolder);
+
+// Waits until entry index (taken in order, each once) is prepared and returns it; it
+// stays valid until the pool is stopped. Null when stop became true meanwhile.
+PreparedEntry* WaitForEntry(EntryPool& pool, size_t index, const std::atomic<bool>* stop);
+
+// Stopping (by the pointer's deleter) lets the workers end the entries in flight,
+// joins them, removes every temporary JPEG they made and frees the pool.

@@ -1,0 +1,28 @@
+#!/bin/bash
+# assemble_inputs.sh start|stop FOLDER: the inputs of assemble_test that are made on
+# the host. start writes the large PNGs and a plasma JPEG, and, where this machine
+# lets it mount one, a small full volume FOLDER/full holding old.pdf and a filler.
+# stop unmounts that volume.
+set -u
+folder=$2
+here=$(cd "$(dirname "$0")" && pwd)
+case "$1" in
+start)
+    mkdir -p "$folder"
+    python3 "$here/make_large_pngs.py" "$folder" || exit 1
+    convert -size 256x256 -seed 3 plasma:fractal -quality 95 "$folder/plasma.jpg" || exit 1
+    mkdir -p "$folder/full"
+    mountpoint -q "$folder/full" && umount "$folder/full"
+    rm -rf "$folder/full"/*
+    if mount -t tmpfs -o size=128k tmpfs "$folder/full" 2>/dev/null; then
+        head -c 4096 /dev/urandom >"$folder/full/old.pdf"
+        dd if=/dev/zero of="$folder/full/filler" bs=1k count=108 status=none
+    fi
+    exit 0
+    ;;
+stop)
+    mountpoint -q "$folder/full" && umount "$folder/full"
+    exit 0
+    ;;
+esac
+exit 1
