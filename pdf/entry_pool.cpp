@@ -193,9 +193,9 @@ void RunWorker(EntryPool* pool)
         ComPtr<IWICImagingFactory> factory;
         CreateImagingFactory(factory.GetAddressOf());
         size_t index = 0;
+        // Without a factory JPEG sources still get their pages; decodes then fail.
         while (TakeEntry(*pool, index)) {
-            if (factory)
-                PrepareEntry(*pool, factory.Get(), index);
+            PrepareEntry(*pool, factory.Get(), index);
             MarkReady(*pool, index);
         }
     }
