@@ -62,10 +62,11 @@ int wmain(int argc, wchar_t** argv)
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const SourceList list = ReadList(argv[1]);
-    // The program has the imaging codecs loaded before any Create: so does the idle figure.
-    HBITMAP warm = DecodeImageFile(list.empty() ? L"" : list.front().c_str());
-    if (warm)
-        DeleteObject(warm);
+    // The program has the imaging codecs loaded before any Create: so does the idle
+    // figure. No image is decoded here, as the peak counts from the process's start.
+    IWICImagingFactory* factory = nullptr;
+    if (SUCCEEDED(CreateImagingFactory(&factory)))
+        factory->Release();
     PROCESS_MEMORY_COUNTERS idle = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &idle, sizeof idle);
 

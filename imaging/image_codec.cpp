@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "imaging/jpeg_options.h"
 
@@ -160,15 +162,65 @@ HBITMAP DecodeImageFile(const wchar_t* path)
     return DecodeImageFile(nullptr, path, kFullSizeDecode, nullptr);
 }
 
+namespace {
+
+// Rows handed to the encoder at a time: the only copy of the pixels it needs.
+constexpr UINT kEncodeStripRows = 64;
+
+// Writes the DIB section's pixels, top-down as every decoded image is, into frame as
+// 24-bit BGR, strip by strip, straight from the section's memory (alpha dropped,
+// colour values kept).
+HRESULT WriteSectionPixels(IWICBitmapFrameEncode* frame, const DIBSECTION& section)
+{
+    const UINT width = UINT(section.dsBm.bmWidth);
+    const UINT height = UINT(section.dsBm.bmHeight);
+    HRESULT status = frame->SetSize(width, height);
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    if (SUCCEEDED(status))
+        status = frame->SetPixelFormat(&format);
+    if (FAILED(status) || format != GUID_WICPixelFormat24bppBGR)
+        return FAILED(status) ? status : WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    const UINT stride = (width * 3 + 3) & ~3u;
+    std::vector<BYTE> strip;
+    try {
+        strip.resize(size_t(stride) * kEncodeStripRows);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    for (UINT top = 0; top < height && SUCCEEDED(status); top += kEncodeStripRows) {
+        const UINT rows = height - top < kEncodeStripRows ? height - top : kEncodeStripRows;
+        for (UINT row = 0; row < rows; ++row) {
+            const BYTE* from = static_cast<const BYTE*>(section.dsBm.bmBits) +
+                               size_t(top + row) * section.dsBm.bmWidthBytes;
+            BYTE* to = strip.data() + size_t(row) * stride;
+            for (UINT x = 0; x < width; ++x, from += 4, to += 3) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+            }
+        }
+        status = frame->WritePixels(rows, stride, stride * rows, strip.data());
+    }
+    return status;
+}
+
+// The 32-bit DIB section behind image, or false.
+bool GetSection(HBITMAP image, DIBSECTION& section)
+{
+    return GetObjectW(image, sizeof section, &section) == int(sizeof section) &&
+           section.dsBm.bmBits != nullptr && section.dsBm.bmBitsPixel == 32 &&
+           section.dsBm.bmWidth > 0 && section.dsBm.bmHeight > 0;
+}
+
+}  // namespace
+
 bool EncodeJpegFile(IWICImagingFactory* givenFactory, HBITMAP image, const wchar_t* path,
                     int quality)
 {
     ComPtr<IWICImagingFactory> ownFactory;
     IWICImagingFactory* factory = UseFactory(givenFactory, ownFactory);
-    if (!factory)
-        return false;
-    ComPtr<IWICBitmap> source;
-    if (FAILED(factory->CreateBitmapFromHBITMAP(image, nullptr, WICBitmapUseAlpha, &source)))
+    DIBSECTION section = {};
+    if (!factory || !GetSection(image, section))
         return false;
     ComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(&stream)))
@@ -188,7 +240,7 @@ bool EncodeJpegFile(IWICImagingFactory* givenFactory, HBITMAP image, const wchar
         return false;
     if (FAILED(frame->Initialize(options.Get())))
         return false;
-    if (FAILED(frame->WriteSource(source.Get(), nullptr)))
+    if (FAILED(WriteSectionPixels(frame.Get(), section)))
         return false;
     if (FAILED(frame->Commit()))
         return false;

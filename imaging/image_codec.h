@@ -39,10 +39,12 @@ HBITMAP DecodeImageFile(IWICImagingFactory* factory, const wchar_t* path,
 // The whole image at full size (within the pixel budget), with a factory of its own.
 HBITMAP DecodeImageFile(const wchar_t* path);
 
-// Writes image as a JPEG file at path with quality, clamped to 0..100 for the encoder
-// (the caller's setting is left as it is). factory may be null. True only when every
-// step, the final commit included, succeeded; a failure can leave no file or a
-// partial one, which the caller removes. The image stays the caller's.
+// Writes image, a 32-bit top-down DIB section as DecodeImageFile gives, as a JPEG file
+// at path with quality, clamped to 0..100 for the encoder (the caller's setting is
+// left as it is). The pixels go to the encoder from the bitmap's own memory a strip
+// of rows at a time: encoding copies no whole image. factory may be null. True only
+// when every step, the final commit included, succeeded; a failure can leave no file
+// or a partial one, which the caller removes. The image stays the caller's.
 bool EncodeJpegFile(IWICImagingFactory* factory, HBITMAP image, const wchar_t* path, int quality);
 
 // A new imaging factory for the calling thread (which must have initialised COM), or

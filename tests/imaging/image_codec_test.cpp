@@ -249,10 +249,23 @@ TEST(EncodeJpegFile, IntoAMissingFolderWritesNothing)
     EXPECT_FALSE(FileExists(missingFolder));
 }
 
+// A 24 x 16 BMP, the top 8 rows one colour and the bottom 8 another (BMP rows are
+// stored bottom-up).
+bool WriteTwoColourBmp(const std::wstring& path, COLORREF top, COLORREF bottom)
+{
+    std::vector<uint8_t> bytes = BmpHeader(24, 16, 24 * 3 * 16);
+    for (int y = 15; y >= 0; --y) {
+        const COLORREF colour = y < 8 ? top : bottom;
+        for (int x = 0; x < 24; ++x)
+            bytes.insert(bytes.end(), {GetBValue(colour), GetGValue(colour), GetRValue(colour)});
+    }
+    return WriteBytes(path, bytes.data(), bytes.size());
+}
+
 TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
 {
     TempFolder folder;
-    ASSERT_TRUE(WriteSolidBmp(folder.File(L"source.bmp"), 24, 16, RGB(30, 120, 200)));
+    ASSERT_TRUE(WriteTwoColourBmp(folder.File(L"source.bmp"), RGB(30, 120, 200), RGB(200, 40, 40)));
     OwnedBitmap image = Decode(folder.File(L"source.bmp"));
     ASSERT_TRUE(image);
     for (int quality : {90, 150, -5}) {
@@ -266,10 +279,13 @@ TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
         GetObjectW(decoded.get(), sizeof info, &info);
         EXPECT_EQ(24, info.bmWidth);
         EXPECT_EQ(16, info.bmHeight);
-        const uint32_t pixel = PixelAt(decoded.get(), 12, 8);
+        const uint32_t pixel = PixelAt(decoded.get(), 12, 3);
         EXPECT_NEAR(200, int(pixel & 0xff), 8);
         EXPECT_NEAR(120, int((pixel >> 8) & 0xff), 8);
         EXPECT_NEAR(30, int((pixel >> 16) & 0xff), 8);
+        const uint32_t below = PixelAt(decoded.get(), 12, 12);   // the right way up
+        EXPECT_NEAR(40, int(below & 0xff), 8);
+        EXPECT_NEAR(200, int((below >> 16) & 0xff), 8);
     }
     // The bitmap handed to the encoder stays the caller's and unchanged.
     EXPECT_EQ(0xff1e78c8u, PixelAt(image.get(), 0, 0));
