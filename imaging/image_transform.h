@@ -1,0 +1,18 @@
+#pragma once
+// Pixel transforms of a decoded image before it is drawn or re-encoded. Both take a
+// 32-bit BGRA DIB section with rows top-down, as every decoded image has them.
+#include <windows.h>
+
+// A new 32-bit BGRA, top-down DIB section (stride width x 4) holding image turned or
+// flipped as the EXIF orientation (2..8) asks, so that it shows upright: width and
+// height exchanged for 5..8. Null when there is nothing to do (orientation 1 or any
+// value outside 2..8), when image is no 32-bit DIB section, or when the new section
+// cannot be made; the caller then goes on with image as it is. The caller owns the
+// result and deletes it with DeleteObject; image stays the caller's, unchanged.
+HBITMAP OrientBitmap(HBITMAP image, int orientation);
+
+// Composes image, whose alpha is straight (not premultiplied) as the decoder gives
+// it, over white in place: each colour c becomes c x a / 255 + 255 x (255 - a) / 255,
+// rounded, and every pixel opaque. False, and nothing changed, when image is no
+// 32-bit DIB section.
+bool ComposeOnWhite(HBITMAP image);
