@@ -177,7 +177,7 @@ TEST(OrientedImageMatrix, WritesUprightPagesForEveryTag)
             StreamWrite write{{1, WriteToStream}, &stream};
             EXPECT_TRUE(FPDF_SaveAsCopy(document, &write.base, 0));
             FPDF_CloseDocument(document);
-            std::ofstream(name + ".rect")
+            std::ofstream(name + ".rect", std::ios::binary)
                 << tag << ' ' << layout.pageWidth << ' ' << layout.pageHeight << ' '
                 << layout.drawWidth << ' ' << layout.drawHeight << ' ' << layout.offsetX << ' '
                 << layout.offsetY << '\n';
