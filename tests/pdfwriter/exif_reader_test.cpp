@@ -194,10 +194,10 @@ TEST(ReadJpegOrientation, ReadsTheTagExiftoolWrote)
 
 Bytes Segment(unsigned char marker, const Bytes& payload)
 {
-    Bytes out = {0xFF, marker, 0, 0};
-    out[2] = (payload.size() + 2) >> 8;
-    out[3] = (payload.size() + 2) & 0xFF;
-    out.insert(out.end(), payload.begin(), payload.end());
+    Bytes out = {0xFF, marker};
+    Put16(out, unsigned(payload.size() + 2), true);
+    for (const unsigned char byte : payload)
+        out.push_back(byte);
     return out;
 }
 
