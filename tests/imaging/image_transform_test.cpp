@@ -1,4 +1,4 @@
-// Turning, flipping and composing over white, on bitmaps made here and on real files:
+// Turning, flipping and composing over white, on real files: a BMP written here,
 // the exiftool-tagged JPEGs against ImageMagick's -auto-orient of each, and a PNG
 // with transparent pixels.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "imaging/image_codec.h"
 #include "imaging/image_transform.h"
 #include "pdfwriter/exif_reader.h"
+#include "tests/common/exif_corners.h"
 #include "tests/imaging/test_images.h"
 
 namespace {
@@ -23,22 +24,23 @@ struct BitmapDeleter {
 };
 using OwnedBitmap = std::unique_ptr<HBITMAP__, BitmapDeleter>;
 
-// A top-down 32-bit section whose pixel x, y holds 0xFF000000 | (y << 8) | x.
-OwnedBitmap NumberedBitmap(int width, int height)
+// Decoded from a 24-bit BMP written here: pixel x, y has blue x, green y, red 0.
+OwnedBitmap NumberedBitmap(const TempFolder& folder, int width, int height)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    OwnedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    auto* pixels = static_cast<uint32_t*>(bits);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[y * width + x] = 0xFF000000u | uint32_t(y << 8) | uint32_t(x);
-    return bitmap;
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> bytes = BmpHeader(width, height, uint32_t(stride * height));
+    for (int y = height - 1; y >= 0; --y) {   // rows bottom-up
+        std::vector<uint8_t> row(stride, 0);
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = uint8_t(x);
+            row[size_t(x) * 3 + 1] = uint8_t(y);
+        }
+        bytes.insert(bytes.end(), row.begin(), row.end());
+    }
+    const std::wstring path = folder.File(L"numbered.bmp");
+    if (!WriteBytes(path, bytes.data(), bytes.size()))
+        return nullptr;
+    return OwnedBitmap(DecodeImageFile(path.c_str()));
 }
 
 uint32_t Numbered(int x, int y)
@@ -53,8 +55,6 @@ BITMAP Info(HBITMAP bitmap)
     return info;
 }
 
-enum Corner { TL, TR, BL, BR };
-
 uint32_t PixelAtCorner(HBITMAP bitmap, Corner corner)
 {
     const BITMAP info = Info(bitmap);
@@ -68,26 +68,14 @@ uint32_t PixelAtCorner(HBITMAP bitmap, Corner corner)
     }
 }
 
-struct CornerCase {
-    int orientation;
-    Corner storedTopLeft, storedTopRight, storedBottomLeft;   // where each is shown
-};
-
-// From the tag's definition: where the stored row 0 / column 0 are shown.
-const CornerCase kCorners[] = {
-    {2, TR, TL, BR},   // top / right
-    {3, BR, BL, TR},   // bottom / right
-    {4, BL, BR, TL},   // bottom / left
-    {5, TL, BL, TR},   // left / top
-    {6, TR, BR, TL},   // right / top
-    {7, BR, TR, BL},   // right / bottom
-    {8, BL, TL, BR},   // left / bottom
-};
-
 TEST(OrientBitmap, PutsTheStoredCornersWhereTheTagShowsThem)
 {
-    OwnedBitmap stored = NumberedBitmap(5, 3);
-    for (const CornerCase& row : kCorners) {
+    TempFolder folder;
+    OwnedBitmap stored = NumberedBitmap(folder, 5, 3);
+    ASSERT_TRUE(stored);
+    for (const CornerCase& row : kExifCorners) {
+        if (row.orientation == 1)
+            continue;   // nothing to do: no new bitmap
         OwnedBitmap shown(OrientBitmap(stored.get(), row.orientation));
         ASSERT_TRUE(shown) << row.orientation;
         const BITMAP info = Info(shown.get());
@@ -105,7 +93,9 @@ TEST(OrientBitmap, PutsTheStoredCornersWhereTheTagShowsThem)
 
 TEST(OrientBitmap, HasNothingToDoForUprightOrUnknownValuesOrNoSection)
 {
-    OwnedBitmap stored = NumberedBitmap(2, 2);
+    TempFolder folder;
+    OwnedBitmap stored = NumberedBitmap(folder, 2, 2);
+    ASSERT_TRUE(stored);
     for (int orientation : {1, 0, 9, -1})
         EXPECT_EQ(OrientBitmap(stored.get(), orientation), nullptr) << orientation;
     OwnedBitmap device(CreateBitmap(2, 2, 1, 32, nullptr));

@@ -16,6 +16,7 @@
 #include "pdf/page_layout.h"
 #include "pdfwriter/exif_reader.h"
 #include "pdfwriter/pdf_writer.h"
+#include "tests/common/exif_corners.h"
 #include "tests/common/page_flags.h"
 
 namespace {
@@ -28,8 +29,6 @@ Point Apply(const ImageMatrix& m, Point p)
 {
     return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
 }
-
-enum Corner { TL, TR, BL, BR };
 
 Point CornerOf(const PageLayout& layout, Corner corner)
 {
@@ -45,27 +44,10 @@ Point CornerOf(const PageLayout& layout, Corner corner)
     }
 }
 
-struct CornerCase {
-    int orientation;
-    Corner storedTopLeft, storedTopRight, storedBottomLeft;   // where each is shown
-};
-
-// Orientation: row 0 shown at / column 0 shown at.
-const CornerCase kCorners[] = {
-    {1, TL, TR, BL},   // top / left
-    {2, TR, TL, BR},   // top / right
-    {3, BR, BL, TR},   // bottom / right
-    {4, BL, BR, TL},   // bottom / left
-    {5, TL, BL, TR},   // left / top
-    {6, TR, BR, TL},   // right / top
-    {7, BR, TR, BL},   // right / bottom
-    {8, BL, TL, BR},   // left / bottom
-};
-
 TEST(OrientedImageMatrix, PutsTheStoredCornersWhereTheTagShowsThem)
 {
     const PageLayout layout = {595, 842, 300, 400, 147, 221};
-    for (const CornerCase& row : kCorners) {
+    for (const CornerCase& row : kExifCorners) {
         const ImageMatrix matrix = OrientedImageMatrix(row.orientation, layout);
         // In image space the stored top row runs along y = 1.
         const Point stored[3] = {{0, 1}, {1, 1}, {0, 0}};
