@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+
+#include "pdfwriter/exif_reader.h"
 
 namespace {
 
@@ -62,6 +65,25 @@ constexpr SourceMap kSourceMaps[9] = {
     {true, true, false},                                                // 8
 };
 
+struct HandleCloser {
+    void operator()(HANDLE handle) const
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+
+// The writer's block reads from an open file handle.
+int ReadFileBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
+{
+    HANDLE file = static_cast<HANDLE>(param);
+    LARGE_INTEGER offset = {};
+    offset.QuadPart = position;
+    DWORD read = 0;
+    return SetFilePointerEx(file, offset, nullptr, FILE_BEGIN) &&
+           ReadFile(file, buffer, size, &read, nullptr) && read == size;
+}
+
 }  // namespace
 
 HBITMAP OrientBitmap(HBITMAP image, int orientation)
@@ -108,4 +130,28 @@ bool ComposeOnWhite(HBITMAP image)
         }
     }
     return true;
+}
+
+int ReadImageFileOrientation(const wchar_t* path)
+{
+    std::unique_ptr<void, HandleCloser> file(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (file.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.get(), &size))
+        return 1;
+    // The header sits at the front; a longer file is walked in its first 4 GiB.
+    const uint32_t length = size.QuadPart > UINT32_MAX ? UINT32_MAX : uint32_t(size.QuadPart);
+    const FPDF_FILEACCESS access{length, ReadFileBlock, file.get()};
+    return ReadJpegOrientation(access);
+}
+
+HBITMAP UprightOnWhite(HBITMAP image, int orientation)
+{
+    if (HBITMAP turned = OrientBitmap(image, orientation)) {
+        DeleteObject(image);
+        image = turned;
+    }
+    ComposeOnWhite(image);
+    return image;
 }

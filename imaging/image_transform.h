@@ -16,3 +16,14 @@ HBITMAP OrientBitmap(HBITMAP image, int orientation);
 // rounded, and every pixel opaque. False, and nothing changed, when image is no
 // 32-bit DIB section.
 bool ComposeOnWhite(HBITMAP image);
+
+// The EXIF orientation (1..8) of the JPEG file at path, read through the writer's
+// bounded marker walk: 1 when the file cannot be read, is no JPEG or has no valid tag.
+int ReadImageFileOrientation(const wchar_t* path);
+
+// The decoded image as it is to be shown, drawn or re-encoded: turned upright by
+// orientation and composed over white. Takes image from the caller and gives back the
+// bitmap to use instead: image itself, changed in place, or a new bitmap, in which
+// case image has been deleted. A turn that cannot be made leaves the image as stored.
+// The caller owns the result and deletes it with DeleteObject; null only for null.
+HBITMAP UprightOnWhite(HBITMAP image, int orientation);

@@ -155,6 +155,39 @@ TEST(OrientBitmap, ShowsTheTaggedPhotosAsImageMagickDoes)
     }
 }
 
+TEST(ReadImageFileOrientation, ReadsTheTagFromTheFile)
+{
+    for (int tag = 1; tag <= 8; ++tag) {
+        const std::wstring jpeg = OrientationFixture(L"orientation_" + std::to_wstring(tag) + L".jpg");
+        EXPECT_EQ(ReadImageFileOrientation(jpeg.c_str()), tag);
+    }
+    EXPECT_EQ(ReadImageFileOrientation(FixturePath(L"rgba_3x2.png").c_str()), 1);
+    EXPECT_EQ(ReadImageFileOrientation(FixturePath(L"missing.jpg").c_str()), 1);
+}
+
+// A turn gives a new bitmap and deletes the stored one; upright, only the alpha changes.
+TEST(UprightOnWhite, TurnsAndComposesTakingTheCallersBitmap)
+{
+    const std::wstring jpeg = OrientationFixture(L"orientation_6.jpg");
+    HBITMAP stored = DecodeImageFile(jpeg.c_str());
+    ASSERT_TRUE(stored);
+    OwnedBitmap shown(UprightOnWhite(stored, ReadImageFileOrientation(jpeg.c_str())));
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown.get(), stored);
+    BITMAP gone = {};
+    EXPECT_EQ(GetObjectW(stored, sizeof gone, &gone), 0);
+    OwnedBitmap expected(DecodeImageFile(OrientationFixture(L"upright_6.png").c_str()));
+    ASSERT_EQ(Info(shown.get()).bmWidth, 16);
+    EXPECT_LE(LargestDifference(shown.get(), expected.get()), 6);
+
+    HBITMAP transparent = DecodeImageFile(FixturePath(L"rgba_3x2.png").c_str());
+    ASSERT_TRUE(transparent);
+    OwnedBitmap composed(UprightOnWhite(transparent, 1));
+    EXPECT_EQ(composed.get(), transparent);
+    EXPECT_EQ(PixelAt(composed.get(), 2, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(UprightOnWhite(nullptr, 6), nullptr);
+}
+
 uint32_t Bgra(unsigned blue, unsigned green, unsigned red, unsigned alpha)
 {
     return blue | green << 8 | red << 16 | alpha << 24;
