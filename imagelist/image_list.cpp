@@ -71,11 +71,15 @@ static void AppendEntry(const wchar_t* path, HWND listBox)
     SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
 }
 
+namespace {
+
 // A folder's entry as the search found it.
 struct FolderEntry {
     std::wstring name;
     bool folder;
 };
+
+} // namespace
 
 // Explorer's order: numbers by value, case ignored; names it finds equal keep a
 // fixed order by their characters.
@@ -100,7 +104,8 @@ static bool ListFolderEntries(const wchar_t* folder, std::vector<FolderEntry>& e
     do {
         if (_wcsicmp(found.cFileName, L"..") == 0 || _wcsicmp(found.cFileName, L".") == 0)
             continue;
-        entries.push_back({found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entries.push_back({found.cFileName, folder});
     } while (FindNextFileW(search, &found));
     FindClose(search);
     std::sort(entries.begin(), entries.end(), ComesBefore);

@@ -124,8 +124,9 @@ bool ComposeOnWhite(HBITMAP image)
             const unsigned alpha = pixel[3];
             if (alpha == 255)
                 continue;
+            const unsigned white = 255 * (255 - alpha);
             for (int channel = 0; channel < 3; ++channel)
-                pixel[channel] = uint8_t((pixel[channel] * alpha + 255 * (255 - alpha) + 127) / 255);
+                pixel[channel] = uint8_t((pixel[channel] * alpha + white + 127) / 255);
             pixel[3] = 255;
         }
     }

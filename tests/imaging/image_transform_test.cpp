@@ -83,9 +83,10 @@ TEST(OrientBitmap, PutsTheStoredCornersWhereTheTagShowsThem)
         EXPECT_EQ(info.bmWidth, turned ? 3 : 5) << row.orientation;
         EXPECT_EQ(info.bmHeight, turned ? 5 : 3) << row.orientation;
         EXPECT_EQ(info.bmWidthBytes, info.bmWidth * 4);
-        EXPECT_EQ(PixelAtCorner(shown.get(), row.storedTopLeft), Numbered(0, 0)) << row.orientation;
-        EXPECT_EQ(PixelAtCorner(shown.get(), row.storedTopRight), Numbered(4, 0)) << row.orientation;
-        EXPECT_EQ(PixelAtCorner(shown.get(), row.storedBottomLeft), Numbered(0, 2)) << row.orientation;
+        const int tag = row.orientation;
+        EXPECT_EQ(PixelAtCorner(shown.get(), row.storedTopLeft), Numbered(0, 0)) << tag;
+        EXPECT_EQ(PixelAtCorner(shown.get(), row.storedTopRight), Numbered(4, 0)) << tag;
+        EXPECT_EQ(PixelAtCorner(shown.get(), row.storedBottomLeft), Numbered(0, 2)) << tag;
     }
     // The original is left as it was.
     EXPECT_EQ(PixelAt(stored.get(), 4, 0), Numbered(4, 0));
@@ -115,6 +116,11 @@ std::wstring OrientationFixture(const std::wstring& name)
     return std::wstring(QW_ORIENTATION_FIXTURES) + L"\\" + name;
 }
 
+std::wstring TaggedFixture(int tag)
+{
+    return OrientationFixture(L"orientation_" + std::to_wstring(tag) + L".jpg");
+}
+
 // The largest difference of any channel between two bitmaps of the same size.
 int LargestDifference(HBITMAP a, HBITMAP b)
 {
@@ -125,7 +131,8 @@ int LargestDifference(HBITMAP a, HBITMAP b)
             const uint32_t pa = PixelAt(a, x, y);
             const uint32_t pb = PixelAt(b, x, y);
             for (int shift = 0; shift < 24; shift += 8) {
-                const int difference = std::abs(int((pa >> shift) & 0xFF) - int((pb >> shift) & 0xFF));
+                const int difference =
+                    std::abs(int((pa >> shift) & 0xFF) - int((pb >> shift) & 0xFF));
                 largest = difference > largest ? difference : largest;
             }
         }
@@ -138,7 +145,7 @@ int LargestDifference(HBITMAP a, HBITMAP b)
 TEST(OrientBitmap, ShowsTheTaggedPhotosAsImageMagickDoes)
 {
     for (int tag = 2; tag <= 8; ++tag) {
-        const std::wstring jpeg = OrientationFixture(L"orientation_" + std::to_wstring(tag) + L".jpg");
+        const std::wstring jpeg = TaggedFixture(tag);
         const std::vector<unsigned char> bytes = ReadFile(jpeg);
         ASSERT_FALSE(bytes.empty());
         ASSERT_EQ(ReadJpegOrientation(bytes.data(), bytes.size()), tag);
@@ -158,7 +165,7 @@ TEST(OrientBitmap, ShowsTheTaggedPhotosAsImageMagickDoes)
 TEST(ReadImageFileOrientation, ReadsTheTagFromTheFile)
 {
     for (int tag = 1; tag <= 8; ++tag) {
-        const std::wstring jpeg = OrientationFixture(L"orientation_" + std::to_wstring(tag) + L".jpg");
+        const std::wstring jpeg = TaggedFixture(tag);
         EXPECT_EQ(ReadImageFileOrientation(jpeg.c_str()), tag);
     }
     EXPECT_EQ(ReadImageFileOrientation(FixturePath(L"rgba_3x2.png").c_str()), 1);

@@ -55,8 +55,8 @@ TEST(OrientedImageMatrix, PutsTheStoredCornersWhereTheTagShowsThem)
         for (int index = 0; index < 3; ++index) {
             const Point got = Apply(matrix, stored[index]);
             const Point want = CornerOf(layout, shown[index]);
-            EXPECT_DOUBLE_EQ(got.x, want.x) << "orientation " << row.orientation << " corner " << index;
-            EXPECT_DOUBLE_EQ(got.y, want.y) << "orientation " << row.orientation << " corner " << index;
+            EXPECT_DOUBLE_EQ(got.x, want.x) << "tag " << row.orientation << " corner " << index;
+            EXPECT_DOUBLE_EQ(got.y, want.y) << "tag " << row.orientation << " corner " << index;
         }
     }
 }

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"cut_in_header", Cut(kGood, 6 + 7), 1},
         PayloadCase{"only_exif_header", Cut(kGood, 6), 1},
         PayloadCase{"empty", Bytes{}, 1},
-        PayloadCase{"xmp_not_exif", Bytes{'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a'}, 1},
+        PayloadCase{"xmp_not_exif", Bytes{'h', 't', 't', 'p', ':', '/', '/', 'n', 's'}, 1},
         PayloadCase{"bad_byte_order", [] { Bytes b = kGood; b[7] = 'I'; return b; }(), 1},
         PayloadCase{"bad_magic", [] { Bytes b = kGood; b[9] = 43; return b; }(), 1}),
     [](const testing::TestParamInfo<PayloadCase>& info) { return std::string(info.param.name); });
@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"cut_in_exif", Cut(Jpeg({kApp0, kExifSix}), kApp0.size() + 2 + 20), 1},
         FileCase{"cut_in_length", Cut(Jpeg({kApp0, kExifSix}), kApp0.size() + 2 + 3), 1},
         FileCase{"length_below_two", Jpeg({Bytes{0xFF, 0xE0, 0, 1}, kExifSix}), 1},
-        FileCase{"length_past_end", Jpeg({Bytes{0xFF, 0xE1, 0xFF, 0xF0, 'E', 'x', 'i', 'f', 0, 0}}), 1},
+        FileCase{"length_past_end",
+                 Jpeg({Bytes{0xFF, 0xE1, 0xFF, 0xF0, 'E', 'x', 'i', 'f', 0, 0}}), 1},
         FileCase{"garbage_between", Jpeg({kApp0, Bytes{0x12}, kExifSix}), 1},
         FileCase{"not_a_jpeg", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}, 1},
         FileCase{"only_soi", Bytes{0xFF, 0xD8}, 1},
