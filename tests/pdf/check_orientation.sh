@@ -1,15 +1,18 @@
 #!/bin/bash
-# check_orientation.sh OUTPUT_FOLDER FIXTURES: for every orient_*.pdf there, renders
-# the page with pdftoppm (a pixel a point, ten for a small page, so that the blend
+# check_orientation.sh OUTPUT_FOLDER FIXTURES [LIMIT]: for every orient_*.pdf there,
+# renders the page with pdftoppm (a pixel a point, ten for a small page, so that the blend
 # at block edges stays a small part of the picture), cuts out the draw rectangle of
 # its .rect file (tag, page width and height, draw width and height, offsets from
 # the lower left) and compares it with ImageMagick's -auto-orient of
 # orientation_TAG.jpg scaled to that rectangle without smoothing. Fails above a
-# small RMSE, or when there is nothing to check.
+# small RMSE (LIMIT, when given), or when there is nothing to check.
 set -u
 out=$1
 fixtures=$2
-limit=0.08   # normalised RMSE: up to 0.04 from the blend at block edges; a wrong turn or flip is above 0.44
+# Normalised RMSE: the embedded fixtures reach 0.04 from the blend at block edges; a
+# re-encoded copy, its colour subsampled, nearly 0.08 (give 0.15 for those); a wrong
+# turn or flip is above 0.44.
+limit=${3:-0.08}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
