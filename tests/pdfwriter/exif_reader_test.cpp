@@ -190,6 +190,9 @@ TEST(ReadJpegOrientation, ReadsTheTagExiftoolWrote)
         // The header is small: the walk costs one block read.
         EXPECT_EQ(file.calls, 1);
     }
+    // The frame's kind does not matter to the walk.
+    RecordingFile arithmetic{ReadFixture("arithmetic_6.jpg")};
+    EXPECT_EQ(FileOrientation(arithmetic), 6);
 }
 
 Bytes Segment(unsigned char marker, const Bytes& payload)
