@@ -1,4 +1,4 @@
-#include "pdf/create_command.h"
+#include "app/create_command.h"
 
 #include <commdlg.h>
 #include <shlwapi.h>

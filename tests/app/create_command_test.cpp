@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "pdf/create_command.h"
+#include "app/create_command.h"
 #include "tests/common/bmp_file.h"
 
 namespace fs = std::filesystem;
