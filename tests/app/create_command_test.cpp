@@ -519,7 +519,7 @@ protected:
         appState.sourceList.assign(LongListSize, image.wstring());
     }
 
-    static constexpr size_t LongListSize = 2000;
+    static constexpr size_t LongListSize = 1000;
     HWND owner = nullptr;
     fs::path folder;
     fs::path work;
