@@ -139,21 +139,31 @@ std::wstring DescribeSkipped(const SourceList& skipped)
     return text;
 }
 
+void ShowCompletion(HWND owner, const AssemblyResult& result)
+{
+    const std::wstring text = std::wstring(CompletionText) + L"\n" +
+                              FormatCount(PageCountText, result.pageCount) +
+                              DescribeSkipped(result.skipped);
+    MessageBoxW(owner, text.c_str(), BoxTitle, MB_OK);
+}
+
+// No file was written: no PDF is claimed.
+void ShowNoImages(HWND owner, const AssemblyResult& result)
+{
+    const std::wstring text = NoImagesText + DescribeSkipped(result.skipped);
+    MessageBoxW(owner, text.c_str(), BoxTitle, MB_OK | MB_ICONWARNING);
+}
+
 // A cancelled Create ends without a word: the user asked for it.
 void ShowOutcome(HWND owner, const AssemblyResult& result)
 {
     switch (result.outcome) {
-    case AssemblyOutcome::created: {
-        const std::wstring text = CompletionText + (L"\n" + FormatCount(PageCountText, result.pageCount)) +
-                                  DescribeSkipped(result.skipped);
-        MessageBoxW(owner, text.c_str(), BoxTitle, MB_OK);
+    case AssemblyOutcome::created:
+        ShowCompletion(owner, result);
         break;
-    }
-    case AssemblyOutcome::noImages: {
-        const std::wstring text = NoImagesText + DescribeSkipped(result.skipped);
-        MessageBoxW(owner, text.c_str(), BoxTitle, MB_OK | MB_ICONWARNING);
+    case AssemblyOutcome::noImages:
+        ShowNoImages(owner, result);
         break;
-    }
     case AssemblyOutcome::failed:
         ShowFailure(owner, result.error);
         break;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <functional>
@@ -149,7 +150,8 @@ bool IsOwnWindow(HWND window, HWND target)
 }
 
 // Dispatches the thread's messages until the worker has finished. Keys for other
-// windows are dropped: the disabled owner's list box may still hold the focus.
+// windows are dropped, since the disabled owner's list box may still hold the focus,
+// and so are drops: the list does not change during a Create.
 // Returns true when WM_QUIT ended the loop early; its code is then left in quitCode.
 bool PumpUntilFinished(HWND window, AssemblyRun& run, WPARAM& quitCode)
 {
@@ -164,6 +166,10 @@ bool PumpUntilFinished(HWND window, AssemblyRun& run, WPARAM& quitCode)
         const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
         if (isKey && !IsOwnWindow(window, message.hwnd))
             continue;
+        if (message.message == WM_DROPFILES) {
+            DragFinish(reinterpret_cast<HDROP>(message.wParam));
+            continue;
+        }
         if (IsDialogMessageW(window, &message))
             continue;
         TranslateMessage(&message);

@@ -83,10 +83,11 @@ Answer Click(int button, std::function<void()> meanwhile = {})
 {
     return Answer{nullptr, false, button, std::move(meanwhile)};
 }
-Answer StopWith(Stop how)
+Answer StopWith(Stop how, std::function<void()> meanwhile = {})
 {
     Answer answer;
     answer.stop = how;
+    answer.meanwhile = std::move(meanwhile);
     return answer;
 }
 
@@ -269,6 +270,8 @@ void WatchProgress(HWND window)
         driver.progressSeen = driver.seen.size() - 1;
         if (driver.nextAnswer < driver.answers.size())
             driver.progressAnswer = &driver.answers[driver.nextAnswer++];
+        if (driver.progressAnswer && driver.progressAnswer->meanwhile)
+            driver.progressAnswer->meanwhile();
         InvalidateRect(driver.owner, nullptr, FALSE);
     }
     SeenWindow& seen = driver.seen[driver.progressSeen];
@@ -346,8 +349,11 @@ std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers)
     RunCreateCommand(owner, appState.sourceList);
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
-    if (driver.progressShown && !driver.progress)
-        driver.seen.push_back(SeenWindow{"progress"});
+    if (driver.progressShown && !driver.progress) {
+        SeenWindow brief;
+        brief.kind = "progress";
+        driver.seen.push_back(brief);
+    }
     // The save dialog leaves the process's current folder alone.
     EXPECT_EQ(fs::current_path(), startFolder);
     fs::current_path(startFolder);
@@ -449,12 +455,22 @@ std::vector<std::wstring> FileNamesIn(const fs::path& folder)
     return names;
 }
 
+// Drops that reached the owner; a Create lets none through.
+int ownerDrops = 0;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DROPFILES)
+        ++ownerDrops;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 class CreateCommandTest : public testing::Test {
 protected:
     void SetUp() override
     {
         WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.lpfnWndProc = OwnerProc;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"CreateCommandTestOwner";
         RegisterClassW(&windowClass);
@@ -808,8 +824,9 @@ void PrintTo(const StopCase& stop, std::ostream* out)
 class CreateCommandStopTest : public CreateCommandTest,
                               public testing::WithParamInterface<StopCase> {};
 
-// A long Create shows its progress window over the painted, disabled owner; each way
-// of cancelling ends it with no box, no file left anywhere and the old PDF as it was.
+// A long Create shows its progress window over the painted, disabled owner, which
+// takes no drop meanwhile; each way of cancelling ends it with no box, no file left
+// anywhere and the old PDF as it was.
 TEST_P(CreateCommandStopTest, LongCreateCountsUpAndStops)
 {
     UseLongList();
@@ -817,8 +834,12 @@ TEST_P(CreateCommandStopTest, LongCreateCountsUpAndStops)
     const fs::path existing = folder / "report.pdf";
     std::ofstream(existing) << "old";
     ProposeFolder();
-    const auto seen =
-        RunCreate(owner, {TypeName(L"report"), Click(IDYES), StopWith(GetParam().how)});
+    ownerDrops = 0;
+    auto dropOnOwner = [&] {
+        PostMessageW(owner, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({existing.wstring()})), 0);
+    };
+    const auto seen = RunCreate(owner, {TypeName(L"report"), Click(IDYES),
+                                        StopWith(GetParam().how, dropOnOwner)});
     ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
     ExpectQuestion(seen[1], L"report.pdf");
     ExpectProgressWindow(seen[2], LongListSize);
@@ -827,6 +848,7 @@ TEST_P(CreateCommandStopTest, LongCreateCountsUpAndStops)
     EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{L"report.pdf"});
     EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
     EXPECT_TRUE(IsWindow(owner));
+    EXPECT_EQ(ownerDrops, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CreateCommandStopTest,
