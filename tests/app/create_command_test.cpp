@@ -55,8 +55,10 @@ struct SeenWindow {
     bool ownerRepainted = false;  // progress: the owner was painted meanwhile
 };
 
+constexpr int QuitCode = 7;
+
 // How a test stops the progress window once it has counted up.
-enum class Stop { none, button, escape, closeBox };
+enum class Stop { none, button, escape, closeBox, quit };
 
 // The answer to the next window that opens.
 struct Answer {
@@ -248,6 +250,9 @@ void StopProgress(HWND window, Stop how)
     case Stop::closeBox:
         // What a click on the close box sends.
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case Stop::quit:
+        PostQuitMessage(QuitCode);
         break;
     }
 }
@@ -849,12 +854,18 @@ TEST_P(CreateCommandStopTest, LongCreateCountsUpAndStops)
     EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
     EXPECT_TRUE(IsWindow(owner));
     EXPECT_EQ(ownerDrops, 0);
+    // A quit that arrived meanwhile is left for the program's own loop.
+    MSG quit = {};
+    const bool quitLeft = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    EXPECT_EQ(quitLeft, GetParam().how == Stop::quit);
+    EXPECT_EQ(quitLeft ? static_cast<int>(quit.wParam) : QuitCode, QuitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CreateCommandStopTest,
                          testing::Values(StopCase{"Button", Stop::button},
                                          StopCase{"Escape", Stop::escape},
-                                         StopCase{"CloseBox", Stop::closeBox}),
+                                         StopCase{"CloseBox", Stop::closeBox},
+                                         StopCase{"Quit", Stop::quit}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FolderCase {
