@@ -632,6 +632,9 @@ TEST_F(CreateCommandTest, WritesOnePagePerEntryAndProposesThePathNextTime)
     EXPECT_EQ(appState.sourceList, listBefore);
 }
 
+// Names each case of a table after its name field.
+constexpr auto NameOfCase = [](const auto& info) { return std::string(info.param.name); };
+
 struct OverwriteCase {
     const char* name;
     int answer;
@@ -672,7 +675,7 @@ TEST_P(CreateCommandOverwriteTest, AsksAboutTheFinalFileNameOnly)
 INSTANTIATE_TEST_SUITE_P(Answers, CreateCommandOverwriteTest,
                          testing::Values(OverwriteCase{"No", IDNO, false},
                                          OverwriteCase{"Yes", IDYES, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameOfCase);
 
 // Refused before any page is made, as the replace would refuse it at the end.
 TEST_F(CreateCommandTest, ReadOnlyFileGivesTheErrorBoxAndStays)
@@ -814,7 +817,7 @@ INSTANTIATE_TEST_SUITE_P(
                     L"PDFにできる画像がありませんでした。\nページにできなかったファイル: 2 件\n"
                     L"Thumbs.db\nnotes.txt",
                     "warning"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    NameOfCase);
 
 struct StopCase {
     const char* name;
@@ -866,7 +869,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, CreateCommandStopTest,
                                          StopCase{"Escape", Stop::escape},
                                          StopCase{"CloseBox", Stop::closeBox},
                                          StopCase{"Quit", Stop::quit}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameOfCase);
 
 struct FolderCase {
     const char* name;
@@ -915,6 +918,6 @@ INSTANTIATE_TEST_SUITE_P(
         // The folder counts even where a file came first.
         FolderCase{"FileThenFolder", {L"loose\\b.bmp", L"photos\\album"}, L"photos",
                    L"album.pdf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    NameOfCase);
 
 }  // namespace
