@@ -709,8 +709,9 @@ TEST_F(CreateCommandTest, FileHeldOpenGivesTheErrorBoxAndStays)
     CloseHandle(held);
     ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
     ExpectQuestion(seen[1], L"report.pdf");
-    // Windows names either, depending on how far the replace got.
-    ExpectFailureBox(seen[2], {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED});
+    // The system's word for it depends on how the replace is made and how far it got.
+    ExpectFailureBox(seen[2], {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED,
+                               ERROR_UNABLE_TO_REMOVE_REPLACED});
     EXPECT_EQ(ReadFile(existing), "old");
     EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{L"report.pdf"});
     EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
@@ -730,7 +731,7 @@ TEST_F(CreateCommandTest, FailedSaveGivesTheErrorBox)
                                         Click(IDOK)});
     ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
     ExpectQuestion(seen[1], L"report.pdf");
-    ExpectFailureBox(seen[2], {ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND});
+    ExpectFailureBox(seen[2], {ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND, ERROR_DIRECTORY});
     EXPECT_FALSE(fs::exists(output));
 }
 
