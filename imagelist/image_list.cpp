@@ -166,8 +166,10 @@ void AddFolderRecursive(const wchar_t* folder, HWND listBox)
 static void AddDroppedFolder(const wchar_t* path, const wchar_t* name)
 {
     AddFolderRecursive(path, appState.fileListBox);
-    if (appState.outputPath[0] == L'\0' && wcslen(name) + 4 < MAX_PATH)
+    if (appState.outputPath[0] == L'\0' && wcslen(name) + 4 < MAX_PATH) {
         wsprintfW(appState.outputPath, L"%s.pdf", name);
+        wcscpy_s(appState.droppedFolder, path);
+    }
 }
 
 void AddDroppedItems(HDROP drop)
