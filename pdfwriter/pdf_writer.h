@@ -18,7 +18,7 @@ typedef struct QwPdfImageObject* FPDF_PAGEOBJECT;
 // Random access to a file of m_FileLen bytes. m_GetBlock copies size bytes from
 // position into buffer and answers non-zero, or answers 0 on a read error.
 //
-// The last three fields are this writer's own extension; zero-initialised, the load
+// The last three fields are this writer's own extension; left null, the load
 // copies the data into the document. With m_Reopen set, the image object refers to
 // its data instead of holding them, so a document's memory does not grow with its
 // images: the load reads only the header (through m_GetBlock, as ever), and keeps
@@ -35,9 +35,9 @@ typedef struct FPDF_FILEACCESS {
     uint32_t m_FileLen;
     int (*m_GetBlock)(void* param, uint32_t position, unsigned char* buffer, uint32_t size);
     void* m_Param;
-    int (*m_Reopen)(void* source, struct FPDF_FILEACCESS* access);
-    void (*m_Close)(void* param);
-    void* m_Source;
+    int (*m_Reopen)(void* source, struct FPDF_FILEACCESS* access) = nullptr;
+    void (*m_Close)(void* param) = nullptr;
+    void* m_Source = nullptr;
 } FPDF_FILEACCESS;
 
 // Sink for a saved document. WriteBlock answers non-zero when it wrote all size bytes.

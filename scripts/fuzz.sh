@@ -1,6 +1,6 @@
 #!/bin/bash
-# Builds the libFuzzer harness with clang and runs it for SECONDS (default 300) on
-# the JPEG loader and the save, starting from the writer's JPEG fixtures. Exits
+# Builds the libFuzzer harnesses with clang and runs each for SECONDS (default 300):
+# the JPEG loader with the save, and the EXIF reader, each from its fixtures. Exits
 # non-zero on a crash; the crashing input is left in build/fuzz/crashes.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -eu
@@ -10,8 +10,18 @@ seconds=${1:-300}
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing" >&2; exit 1; }
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-mkdir -p "$build/corpus" "$build/crashes"
-"$build/jpeg_load_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-    -artifact_prefix="$build/crashes/" "$build/corpus" "$root/tests/pdfwriter/fixtures" \
-    2>"$build/last_run.log" || { tail -n 40 "$build/last_run.log" >&2; exit 1; }
-grep -E '^stat::number_of_executed_units' "$build/last_run.log" || true
+mkdir -p "$build/crashes"
+
+# fuzz HARNESS MAX_LEN SEEDS: one timed run on the harness's own growing corpus.
+fuzz() {
+    mkdir -p "$build/corpus/$1"
+    if ! "$build/$1" -max_total_time="$seconds" -max_len="$2" -print_final_stats=1 \
+            -artifact_prefix="$build/crashes/$1-" "$build/corpus/$1" "$3" 2>"$build/$1.log"; then
+        tail -n 40 "$build/$1.log" >&2
+        return 1
+    fi
+    echo "$1: $(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$1.log") inputs, no crash"
+}
+
+fuzz jpeg_load_fuzz 4096 "$root/tests/pdfwriter/fixtures"
+fuzz exif_reader_fuzz 70000 "$root/tests/pdfwriter/fixtures/orientation"

@@ -18,7 +18,7 @@ cmake --build "$build/win" -j "$jobs"
 status=0
 ctest --test-dir "$build/host" --output-on-failure --no-tests=error -j "$jobs" || status=1
 ctest --test-dir "$build/win" --output-on-failure --no-tests=error -j "$jobs" || status=1
-# A short fuzz run of the JPEG loader and the save; scripts/fuzz.sh runs it longer.
+# A short fuzz run of each harness; scripts/fuzz.sh runs them longer.
 if command -v clang++ >/dev/null 2>&1; then
     bash "$root/scripts/fuzz.sh" 30 || { echo "fuzzing found a crash"; status=1; }
 else
