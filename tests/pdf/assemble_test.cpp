@@ -402,18 +402,19 @@ TEST_F(AssembleTest, BrokenImagesAreSkippedAndHugeOnesScaled)
     EXPECT_EQ(result.skipped, (SourceList{list[0], list[2], list[4]}));
 }
 
-// No temporary JPEG can be made: the entries that need one are skipped and named,
-// JPEG sources still get their pages.
+// No temporary JPEG can be made: the entries that need one, a PNG named .jpg too,
+// are skipped and named, never given a blank page; JPEG sources still get theirs.
 TEST_F(AssembleTest, TemporaryFileThatCannotBeWrittenSkipsTheEntry)
 {
-    const SourceList list = {Source(L"red.png", L"red.png"), Source(L"blue.jpg", L"blue.jpg")};
+    const SourceList list = {Source(L"red.png", L"red.png"), Source(L"blue.jpg", L"blue.jpg"),
+                             Source(L"red.png", L"png_bytes.jpg")};
     const std::wstring missingFolder = Join(work, L"missing");
     const std::wstring output = Join(scratch, L"out.pdf");
     const AssemblyResult result =
         AssemblePdf(list, ImageSizePages(), output.c_str(), missingFolder.c_str());
     EXPECT_EQ(result.outcome, AssemblyOutcome::created);
     EXPECT_EQ(result.pageCount, 1);
-    EXPECT_EQ(result.skipped, SourceList{list[0]});
+    EXPECT_EQ(result.skipped, (SourceList{list[0], list[2]}));
 }
 
 TEST(ReadJpegBlock, AnswersZeroForAShortReadOrABadSeek)
