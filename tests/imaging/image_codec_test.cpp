@@ -186,6 +186,21 @@ TEST(DecodeImageFile, KeepsALongThinImageWithinTheBudgetWhole)
     EXPECT_EQ(0xff0000ffu, PixelAt(image.get(), 19900, 50));
 }
 
+// A limit on the long side scales both sides alike; the frame keeps its own size.
+TEST(DecodeImageFile, LongSideLimitKeepsTheAspect)
+{
+    FrameSize frame = {};
+    const DecodeLimits limits = {kDecodePixelBudget, 1000};
+    OwnedBitmap image(DecodeImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), limits, &frame));
+    ASSERT_TRUE(image);
+    BITMAP info = {};
+    GetObjectW(image.get(), sizeof info, &info);
+    EXPECT_EQ(1000, info.bmWidth);
+    EXPECT_EQ(5, info.bmHeight);
+    EXPECT_EQ(20000u, frame.width);
+    EXPECT_EQ(100u, frame.height);
+}
+
 // The option bag of a real JPEG frame encoder, writing into memory.
 struct JpegFrameBag {
     ComPtr<IWICImagingFactory> factory;
