@@ -8,7 +8,7 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools cmake make g++ googletest
     wine wine64 xvfb xauth openbox fonts-ipafont-gothic
     qpdf poppler-utils imagemagick libjpeg-turbo-progs
-    xdotool x11-utils python3 python3-xlib
+    xdotool x11-utils python3 python3-xlib locales
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
