@@ -29,6 +29,7 @@
 #include "settings/settings_dialog.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/test_paths.h"
 
 namespace fs = std::filesystem;
 using Microsoft::WRL::ComPtr;
@@ -39,21 +40,6 @@ int ExpectedDpi()
 {
     const char* text = std::getenv("QW_EXPECTED_DPI");
     return text ? std::atoi(text) : 96;
-}
-
-std::wstring SettingsFilePath()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    PathRenameExtensionW(path, L".ini");
-    return path;
-}
-
-std::wstring CurrentFolder()
-{
-    wchar_t folder[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, folder);
-    return folder;
 }
 
 void PumpFor(DWORD milliseconds)

@@ -19,18 +19,11 @@
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring SettingsFilePath()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    PathRenameExtensionW(path, L".ini");
-    return path;
-}
 
 fs::path WorkFolderPath()
 {

@@ -13,19 +13,13 @@
 #include "app/main_dialog.h"
 #include "pdf/assemble.h"
 #include "resources/resource.h"
+#include "tests/common/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr wchar_t kProfileName[] = L"Zoë 김민지";
-
-std::wstring CurrentFolder()
-{
-    wchar_t folder[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, folder);
-    return folder;
-}
 
 std::string ReadStart(const fs::path& path, size_t count)
 {
@@ -64,10 +58,7 @@ protected:
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         }
-        wchar_t settings[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, settings, MAX_PATH);
-        PathRenameExtensionW(settings, L".ini");
-        DeleteFileW(settings);
+        DeleteFileW(SettingsFilePath().c_str());
         fs::remove_all(profile);
     }
 
