@@ -377,6 +377,70 @@ TEST_F(DpiTest, PreviewTakesTheSuggestedRectangleOnADpiChange)
     EXPECT_EQ(pixels[(client.bottom / 2) * client.right + client.right / 4], 0xFF0000u);
 }
 
+RECT PrimaryWorkArea()
+{
+    MONITORINFO primary = {};
+    primary.cbSize = sizeof primary;
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
+    return primary.rcWork;
+}
+
+// The file a run leaves for a start at another scale, in its test folder.
+std::wstring LeftPlacementPath(int dpi)
+{
+    const std::wstring folder = dpi == 96 ? L"dpi_test" : L"dpi_test_" + std::to_wstring(dpi);
+    return CurrentFolder() + L"\\..\\" + folder + L"\\placement.ini";
+}
+
+// The preview window moved near the far corner at this scale, as the close saves it.
+TEST_F(DpiTest, PlacementSavedAtThisScaleIsLeftForAnotherStart)
+{
+    const std::wstring left = LeftPlacementPath(ExpectedDpi());
+    DeleteFileW(left.c_str());
+    CreateMainDialog();
+    const RECT work = PrimaryWorkArea();
+    const int width = MulDiv(320, ExpectedDpi(), 96);
+    const int height = MulDiv(180, ExpectedDpi(), 96);
+    SetWindowPos(appState.previewWindow, nullptr, work.right - width - 30, work.bottom - height - 20,
+                 width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    CloseMainDialog();
+    EXPECT_TRUE(CopyFileW(SettingsFilePath().c_str(), left.c_str(), FALSE));
+}
+
+// Placements are screen pixels, which a scale does not change: a start at 96 DPI puts
+// the window where a run at 144 or 192 left it, on screen. ctest runs this after them.
+TEST_F(DpiTest, PlacementSavedAtAnotherScaleComesBackOnScreen)
+{
+    if (ExpectedDpi() != 96)
+        GTEST_SKIP() << "read at 96 DPI only";
+    int read = 0;
+    for (int savedDpi : {144, 192}) {
+        const std::wstring left = LeftPlacementPath(savedDpi);
+        if (!CopyFileW(left.c_str(), SettingsFilePath().c_str(), FALSE))
+            continue;
+        SCOPED_TRACE(testing::Message() << "saved at " << savedDpi << " DPI");
+        ++read;
+        const wchar_t* file = left.c_str();
+        const int x = int(GetPrivateProfileIntW(L"SystemSetting", L"preview_x", -1, file));
+        const int y = int(GetPrivateProfileIntW(L"SystemSetting", L"preview_y", -1, file));
+        const int width = int(GetPrivateProfileIntW(L"SystemSetting", L"preview_width", -1, file));
+        const int height = int(GetPrivateProfileIntW(L"SystemSetting", L"preview_height", -1, file));
+        EXPECT_EQ(width, MulDiv(320, savedDpi, 96));
+        CreateMainDialog();
+        RECT placed = {};
+        GetWindowRect(appState.previewWindow, &placed);
+        const RECT stored = {x, y, x + width, y + height};
+        EXPECT_TRUE(EqualRect(&placed, &stored));
+        const RECT work = PrimaryWorkArea();
+        RECT inside = {};
+        IntersectRect(&inside, &placed, &work);
+        EXPECT_TRUE(EqualRect(&inside, &placed));
+        CloseMainDialog();
+    }
+    if (read == 0)
+        GTEST_SKIP() << "no run at another scale left its placement";
+}
+
 struct PlacementCase {
     const char* name;
     // The stored rectangle, relative to the primary monitor's work area's far corner
@@ -407,10 +471,7 @@ class PlacementTest : public DpiTest, public testing::WithParamInterface<Placeme
 TEST_P(PlacementTest, RestartPutsThePreviewWindowOnScreen)
 {
     const PlacementCase& row = GetParam();
-    MONITORINFO primary = {};
-    primary.cbSize = sizeof primary;
-    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
-    const RECT& work = primary.rcWork;
+    const RECT work = PrimaryWorkArea();
     const int x = row.farCorner ? work.right + row.x : row.x;
     const int y = row.farCorner ? work.bottom + row.y : row.y;
     const std::wstring settings = SettingsFilePath();
