@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,7 @@
 #include "settings/settings_dialog.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
-#include "tests/common/test_paths.h"
+#include "tests/common/main_dialog_run.h"
 
 namespace fs = std::filesystem;
 using Microsoft::WRL::ComPtr;
@@ -248,20 +248,15 @@ protected:
 
     void CreateMainDialog()
     {
-        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                    MainDialogProc, 0);
+        dialog = OpenMainDialog();
         ASSERT_NE(dialog, nullptr);
-        ShowWindow(dialog, SW_SHOW);
         UpdateWindow(dialog);
     }
 
     void CloseMainDialog()
     {
-        if (dialog && IsWindow(dialog))
-            SendMessageW(dialog, WM_CLOSE, 0, 0);
+        ::CloseMainDialog(dialog);
         dialog = nullptr;
-        PumpFor(0);
-        appState.sourceList.clear();
     }
 
     // Drops path and makes it the list's current entry, which draws it.

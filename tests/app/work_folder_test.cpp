@@ -13,7 +13,7 @@
 #include "app/main_dialog.h"
 #include "pdf/assemble.h"
 #include "resources/resource.h"
-#include "tests/common/test_paths.h"
+#include "tests/common/main_dialog_run.h"
 
 namespace fs = std::filesystem;
 
@@ -53,11 +53,7 @@ protected:
 
     void TearDown() override
     {
-        if (dialog && IsWindow(dialog))
-            SendMessageW(dialog, WM_CLOSE, 0, 0);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        CloseMainDialog(dialog);
         DeleteFileW(SettingsFilePath().c_str());
         fs::remove_all(profile);
     }
@@ -74,8 +70,7 @@ TEST_F(WorkFolderTest, PngEntryGetsItsPageUnderAProfileTheCodePageCannotName)
     WideCharToMultiByte(CP_ACP, 0, kProfileName, -1, narrow, sizeof narrow, nullptr, &lost);
     ASSERT_TRUE(lost) << "a narrow path could not name this profile";
 
-    dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                MainDialogProc, 0);
+    dialog = OpenMainDialog();
     ASSERT_NE(dialog, nullptr);
     const fs::path workFolder = temp / L"Quirewick";
     EXPECT_EQ(fs::path(appState.workFolder), workFolder);
