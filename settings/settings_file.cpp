@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
 
 #include "app/app_state.h"
@@ -62,11 +63,11 @@ static void WriteFlag(const wchar_t* key, int value)
 static void KeepOnScreen(PreviewPlacement& placement)
 {
     // In 64 bits, so that no stored value can overflow the far edges.
-    const long long right = std::clamp(0LL + placement.preview_x + placement.preview_width,
-                                       0LL + LONG_MIN, 0LL + LONG_MAX);
-    const long long bottom = std::clamp(0LL + placement.preview_y + placement.preview_height,
-                                        0LL + LONG_MIN, 0LL + LONG_MAX);
-    const RECT stored = {placement.preview_x, placement.preview_y, LONG(right), LONG(bottom)};
+    const long long right = static_cast<long long>(placement.preview_x) + placement.preview_width;
+    const long long bottom = static_cast<long long>(placement.preview_y) + placement.preview_height;
+    const RECT stored = {placement.preview_x, placement.preview_y,
+                         LONG(std::clamp<long long>(right, LONG_MIN, LONG_MAX)),
+                         LONG(std::clamp<long long>(bottom, LONG_MIN, LONG_MAX))};
     if (MonitorFromRect(&stored, MONITOR_DEFAULTTONULL))
         return;
     MONITORINFO monitor = {};
@@ -74,10 +75,12 @@ static void KeepOnScreen(PreviewPlacement& placement)
     if (!GetMonitorInfoW(MonitorFromRect(&stored, MONITOR_DEFAULTTONEAREST), &monitor))
         return;
     const RECT& work = monitor.rcWork;
-    placement.preview_width = std::clamp<int>(placement.preview_width, 1, work.right - work.left);
-    placement.preview_height = std::clamp<int>(placement.preview_height, 1, work.bottom - work.top);
-    placement.preview_x = std::clamp<int>(placement.preview_x, work.left, work.right - placement.preview_width);
-    placement.preview_y = std::clamp<int>(placement.preview_y, work.top, work.bottom - placement.preview_height);
+    int& width = placement.preview_width;
+    int& height = placement.preview_height;
+    width = std::clamp<int>(width, 1, work.right - work.left);
+    height = std::clamp<int>(height, 1, work.bottom - work.top);
+    placement.preview_x = std::clamp<int>(placement.preview_x, work.left, work.right - width);
+    placement.preview_y = std::clamp<int>(placement.preview_y, work.top, work.bottom - height);
 }
 
 PreviewPlacement LoadPreviewPlacement()
