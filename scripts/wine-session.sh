@@ -1,14 +1,16 @@
 #!/bin/bash
-# wine-session.sh start|stop|prefix BUILD_DIR
+# wine-session.sh start|stop|prefix BUILD_DIR [NAME]
 # start: one virtual display and one persistent wineserver for a test run, on the
 # build's own Wine prefix (created once, with the Japanese font substitutes, and reused).
 # stop: ends both. The display name is left in BUILD_DIR/wine/display for wine-run.sh.
 # prefix: only creates that prefix when it is missing (on the current $DISPLAY, if any),
 # for scripts/run.sh; no display, no server left running.
+# NAME gives a session of its own beside the usual one (BUILD_DIR/wine-NAME: its own
+# prefix, display and server), for tests that change the prefix's settings.
 set -u
 action=${1:?start or stop}
 build=$(cd "${2:?build folder}" && pwd)
-state="$build/wine"
+state="$build/wine${3:+-$3}"
 mkdir -p "$state"
 export WINEPREFIX="$state/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 

@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <climits>
 #include <cwchar>
 
 #include "app/app_state.h"
@@ -55,6 +57,32 @@ static void WriteFlag(const wchar_t* key, int value)
     WriteText(key, value == 1 ? L"ON" : L"OFF");
 }
 
+// Where the stored rectangle lies on no monitor (saved on a screen that is gone or was
+// larger), it goes onto the nearest monitor's work area, shrunk to it if need be. One
+// that shows at least in part stays as it is.
+static void KeepOnScreen(PreviewPlacement& placement)
+{
+    // In 64 bits, so that no stored value can overflow the far edges.
+    const long long right = static_cast<long long>(placement.preview_x) + placement.preview_width;
+    const long long bottom = static_cast<long long>(placement.preview_y) + placement.preview_height;
+    const RECT stored = {placement.preview_x, placement.preview_y,
+                         LONG(std::clamp<long long>(right, LONG_MIN, LONG_MAX)),
+                         LONG(std::clamp<long long>(bottom, LONG_MIN, LONG_MAX))};
+    if (MonitorFromRect(&stored, MONITOR_DEFAULTTONULL))
+        return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&stored, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    int& width = placement.preview_width;
+    int& height = placement.preview_height;
+    width = std::clamp<int>(width, 1, work.right - work.left);
+    height = std::clamp<int>(height, 1, work.bottom - work.top);
+    placement.preview_x = std::clamp<int>(placement.preview_x, work.left, work.right - width);
+    placement.preview_y = std::clamp<int>(placement.preview_y, work.top, work.bottom - height);
+}
+
 PreviewPlacement LoadPreviewPlacement()
 {
     PreviewPlacement placement = {};
@@ -62,6 +90,7 @@ PreviewPlacement LoadPreviewPlacement()
     placement.preview_y = ReadInteger(L"preview_y", 10);
     placement.preview_width = ReadInteger(L"preview_width", 320);
     placement.preview_height = ReadInteger(L"preview_height", 180);
+    KeepOnScreen(placement);
     return placement;
 }
 

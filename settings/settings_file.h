@@ -13,7 +13,8 @@ struct PreviewPlacement {
 // Sets appState.settingsPath to the executable's path with the extension ".ini". An
 // executable path that does not fit leaves it empty, and then no file is read or written.
 void DeriveSettingsPath();
-// Returns the stored rectangle, with defaults for what is missing. Nothing is validated.
+// Returns the stored rectangle, with defaults for what is missing. A rectangle on no
+// monitor is brought onto the nearest monitor's work area; nothing else is validated.
 PreviewPlacement LoadPreviewPlacement();
 // Fills appState.settings from the file, with defaults for what is missing.
 void LoadSettings();

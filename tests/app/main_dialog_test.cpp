@@ -19,18 +19,11 @@
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/main_dialog_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring SettingsFilePath()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    PathRenameExtensionW(path, L".ini");
-    return path;
-}
 
 fs::path WorkFolderPath()
 {
@@ -145,22 +138,15 @@ protected:
 
     void TearDown() override
     {
-        if (dialog && IsWindow(dialog))
-            SendMessageW(dialog, WM_CLOSE, 0, 0);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        appState.sourceList.clear();
+        CloseMainDialog(dialog);
         fs::remove_all(sources);
         DeleteFileW(SettingsFilePath().c_str());
     }
 
     void CreateMainDialog()
     {
-        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                    MainDialogProc, 0);
+        dialog = OpenMainDialog();
         ASSERT_NE(dialog, nullptr);
-        ShowWindow(dialog, SW_SHOW);
     }
 
     // Drops two files, the folder and one more file: a, b, c (from the subfolder), d.
