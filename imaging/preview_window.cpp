@@ -1,14 +1,45 @@
 #include "app/app_state.h"
 #include "imaging/preview.h"
 
+namespace {
+
+// The preview is shown without activation, yet an X window manager offers the focus to
+// a window as it maps it, and Wine asks the window with a WM_MOUSEACTIVATE on its
+// caption. Such an offer, soon after the show and with no mouse button down, is
+// refused, so the list keeps the keyboard; a real click activates as usual.
+constexpr DWORD kRefuseActivationSpan = 1000;  // milliseconds after the show
+DWORD shownWithoutActivationAt = 0;
+bool refuseActivation = false;
+
+bool IsMouseButtonDown()
+{
+    return (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) |
+            GetAsyncKeyState(VK_MBUTTON)) < 0;
+}
+
+INT_PTR OnMouseActivate(HWND window)
+{
+    const bool refuse = refuseActivation && !IsMouseButtonDown() &&
+                        GetTickCount() - shownWithoutActivationAt < kRefuseActivationSpan;
+    refuseActivation = refuse;
+    if (!refuse)
+        return FALSE;
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, MA_NOACTIVATE);
+    return TRUE;
+}
+
+}  // namespace
+
 void TogglePreviewWindow()
 {
     if (IsWindowVisible(appState.previewWindow)) {
+        refuseActivation = false;
         ShowWindow(appState.previewWindow, SW_HIDE);
         return;
     }
-    ShowWindow(appState.previewWindow, SW_SHOW);
-    RefreshPreview();
+    refuseActivation = true;
+    shownWithoutActivationAt = GetTickCount();
+    ShowWindow(appState.previewWindow, SW_SHOWNOACTIVATE);
 }
 
 // Closing only hides the window: the next toggle shows it again and its placement is
@@ -16,9 +47,15 @@ void TogglePreviewWindow()
 INT_PTR CALLBACK PreviewDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
+    case WM_PAINT:
+        PaintCurrentImage(window);
+        return TRUE;
     case WM_SIZE:
-        SendMessageW(appState.mainDialog, MSG_REFRESH_PREVIEW, 0, 0);
+        // The picture is centred, so all of it moves.
+        InvalidateRect(window, nullptr, FALSE);
         return FALSE;
+    case WM_MOUSEACTIVATE:
+        return OnMouseActivate(window);
     case WM_CLOSE:
         EndDialog(window, IDOK);
         return TRUE;
