@@ -128,8 +128,8 @@ static void AddDroppedFolder(const wchar_t* path, const wchar_t* name)
         wsprintfW(appState.outputPath, L"%s.pdf", name);
 }
 
-// Sideways scrolling reaches the end of the widest name, measured in the list's font.
-static void UpdateHorizontalExtent(HWND listBox)
+// The width in pixels of the list box's widest item text, in the list's font.
+static LONG WidestItemText(HWND listBox)
 {
     HDC dc = GetDC(listBox);
     const auto font = reinterpret_cast<HFONT>(SendMessageW(listBox, WM_GETFONT, 0, 0));
@@ -148,6 +148,13 @@ static void UpdateHorizontalExtent(HWND listBox)
     }
     SelectObject(dc, previousFont);
     ReleaseDC(listBox, dc);
+    return widest;
+}
+
+// Sideways scrolling reaches the end of the widest name.
+static void UpdateHorizontalExtent(HWND listBox)
+{
+    const LONG widest = WidestItemText(listBox);
     // The list box draws each name a little in from the item's left edge.
     const LONG margin = widest > 0 ? 2 * GetSystemMetrics(SM_CXEDGE) + 2 : 0;
     SendMessageW(listBox, LB_SETHORIZONTALEXTENT, WPARAM(widest + margin), 0);
