@@ -32,8 +32,11 @@ static void OnInitDialog(HWND dialog)
     const PreviewPlacement placement = LoadPreviewPlacement();
     appState.previewWindow = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PREVIEW), dialog,
                                                 PreviewDialogProc, 0);
+    // Placed without activation: under Wine a hidden window would otherwise be activated
+    // and deactivated again, taking the focus for a moment.
     SetWindowPos(appState.previewWindow, nullptr, placement.preview_x, placement.preview_y,
-                 placement.preview_width, placement.preview_height, SWP_NOZORDER);
+                 placement.preview_width, placement.preview_height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     LoadSettings();
     FPDF_InitLibrary();
 }

@@ -19,6 +19,7 @@
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/mouse_input.h"
 
 namespace fs = std::filesystem;
 
@@ -96,17 +97,7 @@ void ClickItem(HWND listBox, int index)
     SendMessageW(listBox, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
     POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     ClientToScreen(listBox, &centre);
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT mouse[3] = {};
-    for (INPUT& input : mouse)
-        input.type = INPUT_MOUSE;
-    mouse[0].mi.dx = centre.x * 65535 / (width - 1);
-    mouse[0].mi.dy = centre.y * 65535 / (height - 1);
-    mouse[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    mouse[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    mouse[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, mouse, sizeof(INPUT));
+    ClickOnScreen(centre.x, centre.y);
     // The input arrives through the display server; wait for the button to come up.
     for (int round = 0; round < 100; ++round) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -149,27 +140,7 @@ WindowWatch RunCommandWatched(HWND dialog, WORD command)
     return watch;
 }
 
-// Feeds one key press through the accelerator table as the message loop does, with
-// Ctrl and Shift held as given. True when it was translated.
-bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool shift = false)
-{
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
-    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
-    keys[VK_MENU] = keys[VK_LMENU] = 0;
-    SetKeyboardState(keys);
-    MSG message = {};
-    message.hwnd = target;
-    message.message = WM_KEYDOWN;
-    message.wParam = key;
-    message.lParam = 1 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16);
-    const bool translated = TranslateAcceleratorW(appState.mainDialog, accelerators, &message) != 0;
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
-    SetKeyboardState(keys);
-    return translated;
-}
-
+// Ctrl and Shift held or not, Alt not, as the keyboard state the next key sees.
 void SetModifiers(bool control, bool shift)
 {
     BYTE keys[256] = {};
@@ -178,6 +149,21 @@ void SetModifiers(bool control, bool shift)
     keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
     keys[VK_MENU] = keys[VK_LMENU] = 0;
     SetKeyboardState(keys);
+}
+
+// Feeds one key press through the accelerator table alone, with Ctrl and Shift held as
+// given. True when it was translated.
+bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool shift = false)
+{
+    SetModifiers(control, shift);
+    MSG message = {};
+    message.hwnd = target;
+    message.message = WM_KEYDOWN;
+    message.wParam = key;
+    message.lParam = 1 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16);
+    const bool translated = TranslateAcceleratorW(appState.mainDialog, accelerators, &message) != 0;
+    SetModifiers(false, false);
+    return translated;
 }
 
 // What the program's message loop does with one message.
@@ -195,8 +181,8 @@ void FeedKey(HACCEL accelerators, HWND target, UINT key, bool shift = false)
 {
     SetModifiers(false, shift);
     const LPARAM scan = LPARAM(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-    RunThroughLoop(accelerators, MSG{target, WM_KEYDOWN, key, 1 | scan});
-    RunThroughLoop(accelerators, MSG{target, WM_KEYUP, key, LPARAM(0xC0000001) | scan});
+    RunThroughLoop(accelerators, MSG{target, WM_KEYDOWN, key, 1 | scan, 0, {}});
+    RunThroughLoop(accelerators, MSG{target, WM_KEYUP, key, LPARAM(0xC0000001) | scan, 0, {}});
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {

@@ -160,6 +160,15 @@ void RemoveFolderLink(const std::wstring& link)
     RemoveDirectoryW(link.c_str());
 }
 
+// The names FillSeven gives, by number: "3" is 3.jpg.
+Names Numbered(const Names& numbers)
+{
+    Names names;
+    for (const std::wstring& number : numbers)
+        names.push_back(number + L".jpg");
+    return names;
+}
+
 std::wstring FileName(const std::wstring& path)
 {
     return PathFindFileNameW(path.c_str());
@@ -374,9 +383,7 @@ TEST_P(MoveTest, SelectedItemsMoveOnePlaceOrNotAtAll)
     else
         MoveSelectionDown();
 
-    Names expected;
-    for (const std::wstring& number : row.order)
-        expected.push_back(number + L".jpg");
+    const Names expected = Numbered(row.order);
     EXPECT_EQ(ItemTexts(), expected);
     ExpectInStep();
     EXPECT_EQ(Selection(), row.after);
@@ -422,9 +429,7 @@ TEST_P(DeleteTest, DeleteRemovesExactlyTheSelectedAndSelectsTheNextOne)
     const DeleteCase& row = GetParam();
     FillSeven(row.selected);
     DeleteSelection();
-    Names expected;
-    for (const std::wstring& number : row.order)
-        expected.push_back(number + L".jpg");
+    const Names expected = Numbered(row.order);
     EXPECT_EQ(ItemTexts(), expected);
     ExpectInStep();
     if (row.current < 0) {

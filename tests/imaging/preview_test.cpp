@@ -10,6 +10,7 @@
 #include "imaging/preview.h"
 #include "resources/resource.h"
 #include "tests/common/dialog_template.h"
+#include "tests/common/mouse_input.h"
 #include "tests/imaging/test_images.h"
 
 namespace {
@@ -473,17 +474,7 @@ void ClickAt(HWND window, int offset)
 {
     RECT frame;
     GetWindowRect(window, &frame);
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT mouse[3] = {};
-    for (INPUT& input : mouse)
-        input.type = INPUT_MOUSE;
-    mouse[0].mi.dx = ((frame.left + frame.right) / 2 + offset) * 65535 / (width - 1);
-    mouse[0].mi.dy = ((frame.top + frame.bottom) / 2) * 65535 / (height - 1);
-    mouse[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    mouse[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    mouse[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, mouse, sizeof(INPUT));
+    ClickOnScreen((frame.left + frame.right) / 2 + offset, (frame.top + frame.bottom) / 2);
 }
 
 TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndReachesTheEditControl)
