@@ -4,22 +4,27 @@
 namespace {
 
 // The preview is shown without activation, yet an X window manager offers the focus to
-// a window as it maps it, and Wine asks the window with a WM_MOUSEACTIVATE on its
-// caption. Such an offer, soon after the show and with no mouse button down, is
-// refused, so the list keeps the keyboard; a real click activates as usual.
+// a window as it maps it, and Wine asks the window with a WM_MOUSEACTIVATE. Such an
+// offer, soon after the show, is refused, so the list keeps the keyboard, unless a
+// mouse button is down with the pointer on the preview: a real click activates.
 constexpr DWORD kRefuseActivationSpan = 1000;  // milliseconds after the show
 DWORD shownWithoutActivationAt = 0;
 bool refuseActivation = false;
 
-bool IsMouseButtonDown()
+bool IsClickOn(HWND window)
 {
-    return (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) |
-            GetAsyncKeyState(VK_MBUTTON)) < 0;
+    const bool buttonDown = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) |
+                             GetAsyncKeyState(VK_MBUTTON)) < 0;
+    POINT pointer = {};
+    if (!buttonDown || !GetCursorPos(&pointer))
+        return false;
+    HWND under = WindowFromPoint(pointer);
+    return under && GetAncestor(under, GA_ROOT) == window;
 }
 
 INT_PTR OnMouseActivate(HWND window)
 {
-    const bool refuse = refuseActivation && !IsMouseButtonDown() &&
+    const bool refuse = refuseActivation && !IsClickOn(window) &&
                         GetTickCount() - shownWithoutActivationAt < kRefuseActivationSpan;
     refuseActivation = refuse;
     if (!refuse)

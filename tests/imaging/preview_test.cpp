@@ -504,6 +504,25 @@ TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndReachesTheEditControl)
     EXPECT_FALSE(IsWindowVisible(preview));
 }
 
+// The preview comes up while the button is still down over the thumbnail box; the
+// window manager's offer of the focus to the new window is refused all the same.
+TEST_F(Preview, HeldClickInTheThumbnailBoxLeavesTheFocusInTheMainWindow)
+{
+    SetList({SolidImage(30, 50)});
+    RECT frame;
+    GetWindowRect(thumbnail, &frame);
+    MovePointerTo((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    PressLeftButton(true);
+    PumpUntil([] { return dialogLog.toggles == 1; });
+    PumpForTheWindowManager();
+    PressLeftButton(false);
+    PumpUntil([] { return GetCapture() == nullptr; });
+    PumpForTheWindowManager();
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(appState.mainDialog, GetActiveWindow());
+    EXPECT_EQ(thumbnail, GetFocus());
+}
+
 TEST_F(Preview, ClickWithAnEmptyListTogglesAndDrawsNothing)
 {
     Paint(thumbnail, markerColour);
