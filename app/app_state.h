@@ -32,6 +32,7 @@ struct AppState {
     wchar_t workFolder[MAX_PATH] = {};
     wchar_t settingsPath[MAX_PATH] = {};
     wchar_t outputPath[MAX_PATH] = {};   // the save dialog's file buffer
+    wchar_t droppedFolder[MAX_PATH] = {};  // the folder that gave outputPath its name
     Settings settings;
     SourceList sourceList;
     PreviewImage previewImage;

@@ -4,9 +4,9 @@
 #include <shlwapi.h>
 
 #include "app/app_state.h"
+#include "app/create_command.h"
 #include "imagelist/image_list.h"
 #include "imaging/preview.h"
-#include "pdf/create_command.h"
 #include "pdfwriter/pdf_writer.h"
 #include "resources/resource.h"
 #include "settings/settings_dialog.h"

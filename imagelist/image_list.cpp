@@ -2,11 +2,14 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app_state.h"
+#include "imagelist/image_extensions.h"
 
 namespace {
 
@@ -67,20 +70,63 @@ static void AppendEntry(const wchar_t* path, HWND listBox)
     SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
 }
 
+namespace {
+
+// A folder's entry as the search found it.
+struct FolderEntry {
+    std::wstring name;
+    bool folder;
+};
+
+} // namespace
+
+// Explorer's order: numbers by value, case ignored; names it finds equal keep a
+// fixed order by their characters.
+static bool ComesBefore(const FolderEntry& a, const FolderEntry& b)
+{
+    const int logical = StrCmpLogicalW(a.name.c_str(), b.name.c_str());
+    if (logical != 0)
+        return logical < 0;
+    return CompareStringOrdinal(a.name.c_str(), -1, b.name.c_str(), -1, FALSE) == CSTR_LESS_THAN;
+}
+
+// The folder's entries without "." and "..", in Explorer's order. False when the
+// search cannot start.
+static bool ListFolderEntries(const wchar_t* folder, std::vector<FolderEntry>& entries)
+{
+    wchar_t pattern[MAX_PATH];
+    wsprintfW(pattern, L"%s\\*.*", folder);
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    do {
+        if (_wcsicmp(found.cFileName, L"..") == 0 || _wcsicmp(found.cFileName, L".") == 0)
+            continue;
+        const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entries.push_back({found.cFileName, folder});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(entries.begin(), entries.end(), ComesBefore);
+    return true;
+}
+
 static void WalkFolder(const wchar_t* folder, HWND listBox, std::vector<FolderId>& onWalk);
 
 // Paths that would not fit the buffers are left out: a cut path names another file.
-static void WalkEntry(const wchar_t* folder, const WIN32_FIND_DATAW& found, HWND listBox,
+// Of the files only images are taken: a photo folder's Thumbs.db, desktop.ini and
+// sidecar files would each be an entry that gives no page.
+static void WalkEntry(const wchar_t* folder, const FolderEntry& entry, HWND listBox,
                       std::vector<FolderId>& onWalk)
 {
-    if (_wcsicmp(found.cFileName, L"..") == 0 || _wcsicmp(found.cFileName, L".") == 0)
+    if (!entry.folder && !HasImageExtension(entry.name.c_str()))
         return;
-    if (wcslen(folder) + 1 + wcslen(found.cFileName) >= MAX_PATH)
+    if (wcslen(folder) + 1 + entry.name.size() >= MAX_PATH)
         return;
     wchar_t path[MAX_PATH] = {};
-    if (!PathCombineW(path, folder, found.cFileName))
+    if (!PathCombineW(path, folder, entry.name.c_str()))
         return;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (entry.folder)
         WalkFolder(path, listBox, onWalk);
     else
         AppendEntry(path, listBox);
@@ -98,20 +144,15 @@ static void WalkFolder(const wchar_t* folder, HWND listBox, std::vector<FolderId
     if (known && IsOnWalk(onWalk, id))
         return;
 
-    wchar_t pattern[MAX_PATH];
-    wsprintfW(pattern, L"%s\\*.*", folder);
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
+    std::vector<FolderEntry> entries;
+    if (!ListFolderEntries(folder, entries))
         return;
     if (known)
         onWalk.push_back(id);
-    do {
-        WalkEntry(folder, found, listBox, onWalk);
-    } while (FindNextFileW(search, &found));
+    for (const FolderEntry& entry : entries)
+        WalkEntry(folder, entry, listBox, onWalk);
     if (known)
         onWalk.pop_back();
-    FindClose(search);
 }
 
 void AddFolderRecursive(const wchar_t* folder, HWND listBox)
@@ -124,8 +165,10 @@ void AddFolderRecursive(const wchar_t* folder, HWND listBox)
 static void AddDroppedFolder(const wchar_t* path, const wchar_t* name)
 {
     AddFolderRecursive(path, appState.fileListBox);
-    if (appState.outputPath[0] == L'\0' && wcslen(name) + 4 < MAX_PATH)
+    if (appState.outputPath[0] == L'\0' && wcslen(name) + 4 < MAX_PATH) {
         wsprintfW(appState.outputPath, L"%s.pdf", name);
+        wcscpy_s(appState.droppedFolder, path);
+    }
 }
 
 // The width in pixels of the list box's widest item text, in the list's font.

@@ -6,6 +6,7 @@
 #define IDI_SMALL 104
 #define IDD_SETTINGS 108
 #define IDD_PREVIEW 110
+#define IDD_PROGRESS 112
 
 // Main dialog; the button ids double as command ids.
 #define IDC_FILE_LIST 1003
@@ -23,6 +24,10 @@
 #define IDC_ALIGN_TOP 1011
 #define IDC_IMAGE_SIZE 1012
 #define IDC_NO_ENLARGE 1013
+
+// Progress window of the Create command; its button is IDCANCEL.
+#define IDC_PROGRESS_TEXT 1014
+#define IDC_PROGRESS_BAR 1015
 
 // Commands that only accelerators produce.
 #define CMD_CLOSE 27

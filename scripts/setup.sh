@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools cmake make g++ googletest
     wine wine64 xvfb xauth openbox fonts-ipafont-gothic
-    qpdf poppler-utils imagemagick libjpeg-turbo-progs
+    qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl
     xdotool x11-utils python3 python3-xlib
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

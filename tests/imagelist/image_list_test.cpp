@@ -68,23 +68,6 @@ void RemoveTree(const std::wstring& folder)
     RemoveDirectoryW(Extended(folder).c_str());
 }
 
-// Names in a folder in the order the platform's search returns them.
-Names ListFolder(const std::wstring& folder)
-{
-    Names names;
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW((folder + L"\\*.*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
-
 // Wine's own entry point that maps a DOS path to the host's; absent on Windows.
 using UnixFileNameFn = char*(CDECL*)(const wchar_t*);
 
@@ -296,24 +279,89 @@ TEST_F(ImageListTest, FolderIsWalkedDepthFirstWithTheSubfolderInItsPlace)
 {
     MakeFolder(Path(L"Trip"));
     MakeFolder(Path(L"Trip\\Inner"));
-    for (const wchar_t* name : {L"Trip\\one.jpg", L"Trip\\two.txt", L"Trip\\three.png",
-                                L"Trip\\Inner\\deep.jpg", L"Trip\\Inner\\deeper.bmp"})
+    for (const wchar_t* name : {L"Trip\\one.jpg", L"Trip\\zebra.png", L"Trip\\Inner\\deep.jpg",
+                                L"Trip\\Inner\\deeper.bmp"})
         MakeFile(Path(name));
 
-    std::vector<std::wstring> expected;
-    for (const std::wstring& name : ListFolder(Path(L"Trip"))) {
-        if (name != L"Inner") {
-            expected.push_back(Path(L"Trip\\" + name));
-            continue;
-        }
-        for (const std::wstring& inner : ListFolder(Path(L"Trip\\Inner")))
-            expected.push_back(Path(L"Trip\\Inner\\" + inner));
-    }
-    ASSERT_EQ(expected.size(), 5u);
-
     Drop({Path(L"Trip")});
-    EXPECT_EQ(appState.sourceList, expected);
+    EXPECT_EQ(appState.sourceList,
+              (std::vector<std::wstring>{Path(L"Trip\\Inner\\deep.jpg"),
+                                         Path(L"Trip\\Inner\\deeper.bmp"),
+                                         Path(L"Trip\\one.jpg"), Path(L"Trip\\zebra.png")}));
     EXPECT_STREQ(appState.outputPath, L"Trip.pdf");
+}
+
+struct OrderCase {
+    const char* name;
+    std::vector<std::wstring> made;     // relative to the dropped folder; "\\" ends a folder
+    std::vector<std::wstring> listed;   // the walk's entries in order
+};
+
+void PrintTo(const OrderCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FolderOrderTest : public ImageListTest, public testing::WithParamInterface<OrderCase> {};
+
+// Each folder's files and subfolders together, in Explorer's order (StrCmpLogicalW),
+// whatever order the file system keeps them in.
+TEST_P(FolderOrderTest, WalksEachFolderInExplorersOrder)
+{
+    const std::wstring dropped = Path(L"Photos");
+    MakeFolder(dropped);
+    for (const std::wstring& made : GetParam().made) {
+        if (made.back() == L'\\')
+            MakeFolder(dropped + L"\\" + made.substr(0, made.size() - 1));
+        else
+            MakeFile(dropped + L"\\" + made);
+    }
+    Drop({dropped});
+
+    std::vector<std::wstring> expected;
+    for (const std::wstring& listed : GetParam().listed)
+        expected.push_back(dropped + L"\\" + listed);
+    EXPECT_EQ(appState.sourceList, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, FolderOrderTest,
+    testing::Values(
+        OrderCase{"numbers_by_value",
+                  {L"IMG_10.jpg", L"IMG_2.jpg", L"IMG_1.jpg", L"IMG_19.jpg"},
+                  {L"IMG_1.jpg", L"IMG_2.jpg", L"IMG_10.jpg", L"IMG_19.jpg"}},
+        // 京都 (10), 京都 (2), 京都 (1)
+        OrderCase{"kyoto",
+                  {L"\u4EAC\u90FD (10).jpg", L"\u4EAC\u90FD (2).jpg", L"\u4EAC\u90FD (1).jpg"},
+                  {L"\u4EAC\u90FD (1).jpg", L"\u4EAC\u90FD (2).jpg", L"\u4EAC\u90FD (10).jpg"}},
+        // A plain character order would put the capitals first.
+        OrderCase{"case_ignored",
+                  {L"b.jpg", L"C.jpg", L"a.JPG", L"D.png"},
+                  {L"a.JPG", L"b.jpg", L"C.jpg", L"D.png"}},
+        OrderCase{"subfolder_among_files",
+                  {L"IMG_1.jpg", L"IMG_10.jpg", L"IMG_5\\", L"IMG_5\\b.jpg", L"IMG_5\\A.jpg",
+                   L"IMG_6.jpg"},
+                  {L"IMG_1.jpg", L"IMG_5\\A.jpg", L"IMG_5\\b.jpg", L"IMG_6.jpg", L"IMG_10.jpg"}}));
+
+// The walk takes what the installed decoders claim, in any case; dropped one by one,
+// the other files are still listed.
+TEST_F(ImageListTest, FolderWalkListsOnlyImages)
+{
+    const std::wstring dropped = Path(L"Camera");
+    MakeFolder(dropped);
+    MakeFolder(dropped + L"\\sub");
+    for (const wchar_t* name : {L"a.jpg", L"b.png", L"c.JPG", L"notes.txt", L"Thumbs.db",
+                                L"desktop.ini", L"README", L"sub\\d.gif", L"sub\\clip.mp4"})
+        MakeFile(dropped + L"\\" + name);
+
+    Drop({dropped});
+    EXPECT_EQ(appState.sourceList,
+              (std::vector<std::wstring>{dropped + L"\\a.jpg", dropped + L"\\b.png",
+                                         dropped + L"\\c.JPG", dropped + L"\\sub\\d.gif"}));
+
+    Drop({dropped + L"\\notes.txt", dropped + L"\\Thumbs.db"});
+    EXPECT_EQ(appState.sourceList.size(), 6u);
+    EXPECT_EQ(appState.sourceList.back(), dropped + L"\\Thumbs.db");
 }
 
 struct OutputNameCase {
@@ -550,27 +598,29 @@ TEST_F(ImageListTest, DroppedPathsTooLongForTheBufferAreLeftOut)
     EXPECT_EQ(appState.sourceList, (std::vector<std::wstring>{fits, Path(L"short.jpg")}));
 }
 
-// Lengths count characters without the terminator; the buffers hold 260 with it.
+// Lengths count characters without the terminator; the buffers hold 260 with it. An
+// image in a folder of 255 characters, the longest that can be searched, would need a
+// path of 260, so the folder beside the unsearchable one is a little shorter.
 TEST_F(ImageListTest, WalkLeavesOutPathsThatDoNotFitTheBuffers)
 {
     const std::wstring deep = Path(std::wstring(240 - Path(L"").size(), L'd'));
     ASSERT_EQ(deep.size(), 240u);
     MakeFolder(deep);
-    const std::wstring shortFile = deep + L"\\short.txt";
+    const std::wstring shortFile = deep + L"\\short.png";
     const std::wstring longest = deep + L"\\" + std::wstring(14, L'e') + L".jpg"; // 259
     const std::wstring tooLong = deep + L"\\" + std::wstring(15, L'e') + L".jpg"; // 260
-    const std::wstring lastSearchable = deep + L"\\" + std::wstring(14, L's');   // 255 + "\*.*"
+    const std::wstring searchable = deep + L"\\" + std::wstring(12, L's');       // 253
     const std::wstring unsearchable = deep + L"\\" + std::wstring(15, L'u');     // 256 + "\*.*"
-    MakeFolder(lastSearchable);
+    MakeFolder(searchable);
     MakeFolder(unsearchable);
-    for (const std::wstring& file : {shortFile, longest, tooLong, lastSearchable + L"\\y",
+    for (const std::wstring& file : {shortFile, longest, tooLong, searchable + L"\\y.png",
                                      unsearchable + L"\\z"})
         MakeFile(file);
 
     Drop({deep});
     std::vector<std::wstring> listed = appState.sourceList;
     std::sort(listed.begin(), listed.end());
-    std::vector<std::wstring> expected = {shortFile, longest, lastSearchable + L"\\y"};
+    std::vector<std::wstring> expected = {shortFile, longest, searchable + L"\\y.png"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
 }

@@ -1,0 +1,56 @@
+// libFuzzer harness: arbitrary bytes as a JPEG file whose EXIF orientation is read
+// through a file access, from memory, and as an APP1 payload on its own. Aborts when
+// a reader asks for bytes outside the file or gives a value outside 1..8; ASan and
+// UBSan catch the rest. Build and run:
+//   cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ && cmake --build build-fuzz
+//   build-fuzz/exif_reader_fuzz -max_len=70000 tests/pdfwriter/fixtures/orientation
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "pdfwriter/exif_reader.h"
+
+namespace {
+
+struct FuzzFile {
+    const uint8_t* data;
+    size_t size;
+};
+
+int GetBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
+{
+    const FuzzFile& file = *static_cast<const FuzzFile*>(param);
+    if (size == 0 || uint64_t(position) + size > file.size)
+        std::abort();
+    std::memcpy(buffer, file.data + position, size);
+    return 1;
+}
+
+void Check(int orientation)
+{
+    if (orientation < 1 || orientation > 8)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzFile file{data, size};
+    FPDF_FILEACCESS access{static_cast<uint32_t>(size), GetBlock, &file};
+    const int fromFile = ReadJpegOrientation(access);
+    Check(fromFile);
+    if (ReadJpegOrientation(data, size) != fromFile)
+        std::abort();
+    // The input itself as a payload, with "Exif\0\0" put before it half the time so
+    // that the TIFF parser sees most inputs.
+    Check(ReadExifOrientation(data, size));
+    if (size > 0 && (data[0] & 1)) {
+        uint8_t* payload = static_cast<uint8_t*>(std::malloc(size + 5));
+        std::memcpy(payload, "Exif\0\0", 6);
+        std::memcpy(payload + 6, data + 1, size - 1);
+        Check(ReadExifOrientation(payload, size + 5));
+        std::free(payload);
+    }
+    return 0;
+}

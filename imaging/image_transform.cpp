@@ -1,0 +1,158 @@
+#include "imaging/image_transform.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "pdfwriter/exif_reader.h"
+
+namespace {
+
+// The pixels of a 32-bit top-down DIB section. The section's header cannot tell the
+// row order: Wine reports a positive height for a top-down section too.
+struct PixelRows {
+    uint8_t* bits;
+    int width;
+    int height;
+    size_t stride;
+};
+
+bool GetPixelRows(HBITMAP image, PixelRows& rows)
+{
+    DIBSECTION section = {};
+    if (!image || GetObjectW(image, sizeof section, &section) != int(sizeof section) ||
+        section.dsBm.bmBits == nullptr || section.dsBm.bmBitsPixel != 32 ||
+        section.dsBm.bmWidth <= 0 || section.dsBm.bmHeight <= 0)
+        return false;
+    GdiFlush();   // GDI may still be drawing into the section
+    rows = {static_cast<uint8_t*>(section.dsBm.bmBits), section.dsBm.bmWidth,
+            section.dsBm.bmHeight, size_t(section.dsBm.bmWidthBytes)};
+    return true;
+}
+
+uint8_t* Row(const PixelRows& rows, int y)
+{
+    return rows.bits + size_t(y) * rows.stride;
+}
+
+HBITMAP CreateTopDownSection(int width, int height, void** pixels)
+{
+    // The bitmap header and the image size in it are 32-bit.
+    if (uint64_t(width) * uint64_t(height) * 4 > UINT32_MAX)
+        return nullptr;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
+}
+
+// Where shown pixel (x, y) comes from: with swap the shown row runs down a stored
+// column (5..8); the flips then mirror the stored coordinates.
+struct SourceMap {
+    bool swap;
+    bool flipX;
+    bool flipY;
+};
+
+constexpr SourceMap kSourceMaps[9] = {
+    {false, false, false}, {false, false, false},
+    {false, true, false},  {false, true, true},  {false, false, true},   // 2, 3, 4
+    {true, false, false},  {true, false, true},  {true, true, true},     // 5, 6, 7
+    {true, true, false},                                                // 8
+};
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+
+// The writer's block reads from an open file handle.
+int ReadFileBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
+{
+    HANDLE file = static_cast<HANDLE>(param);
+    LARGE_INTEGER offset = {};
+    offset.QuadPart = position;
+    DWORD read = 0;
+    return SetFilePointerEx(file, offset, nullptr, FILE_BEGIN) &&
+           ReadFile(file, buffer, size, &read, nullptr) && read == size;
+}
+
+}  // namespace
+
+HBITMAP OrientBitmap(HBITMAP image, int orientation)
+{
+    PixelRows source = {};
+    if (orientation < 2 || orientation > 8 || !GetPixelRows(image, source))
+        return nullptr;
+    const SourceMap& map = kSourceMaps[orientation];
+    const int width = map.swap ? source.height : source.width;
+    const int height = map.swap ? source.width : source.height;
+    void* pixels = nullptr;
+    HBITMAP result = CreateTopDownSection(width, height, &pixels);
+    if (!result)
+        return nullptr;
+    uint32_t* out = static_cast<uint32_t*>(pixels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int sourceX = map.swap ? y : x;
+            int sourceY = map.swap ? x : y;
+            if (map.flipX)
+                sourceX = source.width - 1 - sourceX;
+            if (map.flipY)
+                sourceY = source.height - 1 - sourceY;
+            std::memcpy(out++, Row(source, sourceY) + size_t(sourceX) * 4, 4);
+        }
+    }
+    return result;
+}
+
+bool ComposeOnWhite(HBITMAP image)
+{
+    PixelRows rows = {};
+    if (!GetPixelRows(image, rows))
+        return false;
+    for (int y = 0; y < rows.height; ++y) {
+        uint8_t* pixel = Row(rows, y);
+        for (int x = 0; x < rows.width; ++x, pixel += 4) {
+            const unsigned alpha = pixel[3];
+            if (alpha == 255)
+                continue;
+            const unsigned white = 255 * (255 - alpha);
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = uint8_t((pixel[channel] * alpha + white + 127) / 255);
+            pixel[3] = 255;
+        }
+    }
+    return true;
+}
+
+int ReadImageFileOrientation(const wchar_t* path)
+{
+    std::unique_ptr<void, HandleCloser> file(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (file.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.get(), &size))
+        return 1;
+    // The header sits at the front; a longer file is walked in its first 4 GiB.
+    const uint32_t length = size.QuadPart > UINT32_MAX ? UINT32_MAX : uint32_t(size.QuadPart);
+    const FPDF_FILEACCESS access{length, ReadFileBlock, file.get()};
+    return ReadJpegOrientation(access);
+}
+
+HBITMAP UprightOnWhite(HBITMAP image, int orientation)
+{
+    if (HBITMAP turned = OrientBitmap(image, orientation)) {
+        DeleteObject(image);
+        image = turned;
+    }
+    ComposeOnWhite(image);
+    return image;
+}

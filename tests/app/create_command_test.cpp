@@ -1,0 +1,924 @@
+// The Create command with its real save dialog, progress window and message boxes,
+// worked from inside their own modal loops the way a person would: a thread timer set
+// by the test fires there, reads what each window shows, types a file name and
+// presses a button.
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/create_command.h"
+#include "imagelist/image_list.h"
+#include "resources/resource.h"
+#include "tests/common/bmp_file.h"
+#include "tests/common/drop_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr wchar_t Failure[] = L"上書きできませんでした。";
+constexpr int FileNameCombo = 0x47c;  // cmb13 of the Explorer-style dialog
+constexpr int FileNameEdit = 0x480;   // edt1, the older dialog's name box
+constexpr int FilterCombo = 0x470;    // cmb1
+constexpr int MessageTextId = 0xFFFF;
+constexpr int MessageIconId = 0x440;  // stc1
+
+// One window the command opened, as the test found it.
+struct SeenWindow {
+    std::string kind;             // "save", "box" or "progress"
+    std::wstring title;
+    std::wstring text;            // box: its message; save: the file name box
+    std::wstring folder;          // save: the folder it opened in
+    std::wstring filters;         // save: the type list's entries, '|' between them
+    std::string buttons;          // box: the visible buttons; progress: the button's text
+    int defaultButton = 0;        // box: the one Enter presses
+    std::string icon;             // box: "warning", "error", "none" or "other"
+    bool ownedByMainDialog = false;
+    // progress: each label as it changed, with the bar's position at that moment
+    std::vector<std::pair<std::wstring, int>> labels;
+    int barMaximum = 0;
+    bool ownerDisabled = false;   // progress: the owner was disabled while it showed
+    bool ownerRepainted = false;  // progress: the owner was painted meanwhile
+};
+
+constexpr int QuitCode = 7;
+
+// How a test stops the progress window once it has counted up.
+enum class Stop { none, button, escape, closeBox, quit };
+
+// The answer to the next window that opens.
+struct Answer {
+    const wchar_t* typed = nullptr;   // save dialog: the file name typed, null for Cancel
+    bool asProposed = false;          // save dialog: OK on the name it opened with
+    int button = 0;                   // message box: the button pressed
+    std::function<void()> meanwhile;  // what else happens while the window is open
+    Stop stop = Stop::none;           // progress window
+};
+
+Answer TypeName(const wchar_t* name)
+{
+    return Answer{name, false, 0, {}};
+}
+Answer CancelDialog()
+{
+    return Answer{};
+}
+Answer TakeProposal()
+{
+    return Answer{nullptr, true, 0, {}};
+}
+Answer Click(int button, std::function<void()> meanwhile = {})
+{
+    return Answer{nullptr, false, button, std::move(meanwhile)};
+}
+Answer StopWith(Stop how, std::function<void()> meanwhile = {})
+{
+    Answer answer;
+    answer.stop = how;
+    answer.meanwhile = std::move(meanwhile);
+    return answer;
+}
+
+struct Driver {
+    HWND owner = nullptr;
+    std::vector<Answer> answers;
+    size_t nextAnswer = 0;
+    std::vector<SeenWindow> seen;
+    std::vector<HWND> handled;
+    int lingering = 0;
+    bool busy = false;
+    HWND progress = nullptr;          // the progress window once seen
+    size_t progressSeen = 0;          // its entry in seen
+    const Answer* progressAnswer = nullptr;
+    bool stopped = false;             // the answer's stop was given
+    bool progressShown = false;       // a progress window was shown, if only for a moment
+};
+Driver driver;
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()),
+                        nullptr, nullptr);
+    utf8.pop_back();
+    return utf8;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+BOOL CALLBACK CollectDialogs(HWND window, LPARAM result)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (wcscmp(className, L"#32770") == 0 && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(result)->push_back(window);
+    return TRUE;
+}
+
+HWND FileNameBox(HWND dialog)
+{
+    for (int id : {FileNameCombo, FileNameEdit}) {
+        HWND control = GetDlgItem(dialog, id);
+        if (control && IsWindowVisible(control))
+            return control;
+    }
+    return nullptr;
+}
+
+std::string IconOf(HWND box)
+{
+    HWND icon = GetDlgItem(box, MessageIconId);
+    HICON shown = icon && IsWindowVisible(icon)
+                      ? reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0))
+                      : nullptr;
+    if (!shown)
+        return "none";
+    if (shown == LoadIconW(nullptr, IDI_WARNING))
+        return "warning";
+    if (shown == LoadIconW(nullptr, IDI_ERROR))
+        return "error";
+    return "other";
+}
+
+SeenWindow LookAtBox(HWND box)
+{
+    SeenWindow seen;
+    seen.kind = "box";
+    seen.title = TextOf(box);
+    seen.text = TextOf(GetDlgItem(box, MessageTextId));
+    const std::pair<int, const char*> buttons[] = {
+        {IDOK, "OK"}, {IDCANCEL, "Cancel"}, {IDYES, "Yes"}, {IDNO, "No"}};
+    for (const auto& [id, name] : buttons) {
+        HWND button = GetDlgItem(box, id);
+        if (!button || !IsWindowVisible(button))
+            continue;
+        seen.buttons += seen.buttons.empty() ? name : std::string(" ") + name;
+        if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            seen.defaultButton = id;
+    }
+    seen.icon = IconOf(box);
+    return seen;
+}
+
+SeenWindow LookAtSaveDialog(HWND dialog)
+{
+    SeenWindow seen;
+    seen.kind = "save";
+    seen.title = TextOf(dialog);
+    seen.text = TextOf(FileNameBox(dialog));
+    wchar_t folder[MAX_PATH] = {};
+    SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+    seen.folder = folder;
+    HWND filters = GetDlgItem(dialog, FilterCombo);
+    const LRESULT count = SendMessageW(filters, CB_GETCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        wchar_t entry[256] = {};
+        SendMessageW(filters, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(entry));
+        seen.filters += (index ? L"|" : L"") + std::wstring(entry);
+    }
+    return seen;
+}
+
+void Press(HWND window, int id)
+{
+    SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0);
+}
+
+void Respond(HWND window, bool isSaveDialog)
+{
+    if (driver.nextAnswer == driver.answers.size()) {
+        // Nothing more was expected; close it so the test ends and reports it.
+        if (isSaveDialog)
+            Press(window, IDCANCEL);
+        else
+            Press(window, IsWindowVisible(GetDlgItem(window, IDNO)) ? IDNO : IDOK);
+        return;
+    }
+    const Answer& answer = driver.answers[driver.nextAnswer++];
+    if (answer.meanwhile)
+        answer.meanwhile();
+    if (isSaveDialog && (answer.typed || answer.asProposed)) {
+        if (answer.typed)
+            SetWindowTextW(FileNameBox(window), answer.typed);
+        Press(window, IDOK);
+    } else if (isSaveDialog) {
+        Press(window, IDCANCEL);
+    } else {
+        Press(window, answer.button);
+    }
+}
+
+void PressEscape()
+{
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+}
+
+void StopProgress(HWND window, Stop how)
+{
+    switch (how) {
+    case Stop::none:
+        break;
+    case Stop::button:
+        Press(window, IDCANCEL);
+        break;
+    case Stop::escape:
+        PressEscape();
+        break;
+    case Stop::closeBox:
+        // What a click on the close box sends.
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    case Stop::quit:
+        PostQuitMessage(QuitCode);
+        break;
+    }
+}
+
+// Follows the progress window on every tick: its label and bar, and whether the
+// owner is disabled and still painted. Once it has counted up, the answer stops it.
+void WatchProgress(HWND window)
+{
+    if (driver.progress != window) {
+        driver.progress = window;
+        SeenWindow seen;
+        seen.kind = "progress";
+        seen.title = TextOf(window);
+        seen.buttons = Narrow(TextOf(GetDlgItem(window, IDCANCEL)));
+        seen.ownedByMainDialog = GetWindow(window, GW_OWNER) == driver.owner;
+        seen.barMaximum = static_cast<int>(
+            SendDlgItemMessageW(window, IDC_PROGRESS_BAR, PBM_GETRANGE, FALSE, 0));
+        seen.ownerDisabled = !IsWindowEnabled(driver.owner);
+        driver.seen.push_back(seen);
+        driver.progressSeen = driver.seen.size() - 1;
+        if (driver.nextAnswer < driver.answers.size())
+            driver.progressAnswer = &driver.answers[driver.nextAnswer++];
+        if (driver.progressAnswer && driver.progressAnswer->meanwhile)
+            driver.progressAnswer->meanwhile();
+        InvalidateRect(driver.owner, nullptr, FALSE);
+    }
+    SeenWindow& seen = driver.seen[driver.progressSeen];
+    RECT unpainted = {};
+    if (!GetUpdateRect(driver.owner, &unpainted, FALSE))
+        seen.ownerRepainted = true;
+    const std::wstring label = TextOf(GetDlgItem(window, IDC_PROGRESS_TEXT));
+    if (seen.labels.empty() || seen.labels.back().first != label) {
+        const int position =
+            static_cast<int>(SendDlgItemMessageW(window, IDC_PROGRESS_BAR, PBM_GETPOS, 0, 0));
+        seen.labels.emplace_back(label, position);
+    }
+    const bool painted = seen.ownerRepainted || !IsWindowVisible(driver.owner);
+    if (driver.progressAnswer && !driver.stopped && seen.labels.size() >= 2 && painted) {
+        driver.stopped = true;
+        StopProgress(window, driver.progressAnswer->stop);
+    } else if (driver.stopped && ++driver.lingering == 300) {
+        ADD_FAILURE() << "the progress window stayed open after it was stopped";
+        driver.stopped = false;
+    }
+}
+
+void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (driver.busy)
+        return;
+    std::vector<HWND> dialogs;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialogs, reinterpret_cast<LPARAM>(&dialogs));
+    for (HWND window : dialogs) {
+        if (GetDlgItem(window, IDC_PROGRESS_BAR)) {
+            WatchProgress(window);
+            continue;
+        }
+        if (std::find(driver.handled.begin(), driver.handled.end(), window) != driver.handled.end()) {
+            // Answered, yet still open: fail rather than hang.
+            if (++driver.lingering == 300) {
+                ADD_FAILURE() << "a window stayed open after its answer";
+                EndDialog(window, IDCANCEL);
+            }
+            continue;
+        }
+        const bool isBox = GetDlgItem(window, MessageTextId) != nullptr;
+        if (!isBox && !FileNameBox(window))
+            continue;  // not ready yet
+        driver.busy = true;
+        driver.handled.push_back(window);
+        SeenWindow seen = isBox ? LookAtBox(window) : LookAtSaveDialog(window);
+        seen.ownedByMainDialog = GetWindow(window, GW_OWNER) == driver.owner;
+        driver.seen.push_back(seen);
+        Respond(window, !isBox);
+        driver.busy = false;
+        return;
+    }
+}
+
+// Sees every showing of a progress window, even one too brief for a tick.
+LRESULT CALLBACK OnWindowMessage(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_SHOWWINDOW && message->wParam &&
+        GetDlgItem(message->hwnd, IDC_PROGRESS_BAR))
+        driver.progressShown = true;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Runs the command over the answers given; returns the windows it opened, in order.
+std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers)
+{
+    driver = Driver{};
+    driver.owner = owner;
+    driver.answers = std::move(answers);
+    const fs::path startFolder = fs::current_path();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, OnWindowMessage, nullptr, GetCurrentThreadId());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, OnTick);
+    RunCreateCommand(owner, appState.sourceList);
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(hook);
+    if (driver.progressShown && !driver.progress) {
+        SeenWindow brief;
+        brief.kind = "progress";
+        driver.seen.push_back(brief);
+    }
+    // The save dialog leaves the process's current folder alone.
+    EXPECT_EQ(fs::current_path(), startFolder);
+    fs::current_path(startFolder);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    return driver.seen;
+}
+
+void PrintTo(const SeenWindow& seen, std::ostream* out)
+{
+    *out << seen.kind << " \"" << Narrow(seen.title) << "\" \"" << Narrow(seen.text) << "\"";
+    if (seen.kind == "box")
+        *out << " [" << seen.buttons << "] icon " << seen.icon;
+}
+
+void ExpectBox(const SeenWindow& seen, const std::wstring& text, const char* buttons,
+               const char* icon)
+{
+    EXPECT_EQ(seen.kind, "box");
+    EXPECT_EQ(seen.title, L"Quirewick");
+    EXPECT_EQ(seen.text, text);
+    EXPECT_EQ(seen.buttons, buttons);
+    EXPECT_EQ(seen.icon, icon);
+    EXPECT_TRUE(seen.ownedByMainDialog);
+}
+
+// The system's own words for error, as one line.
+std::wstring SystemText(DWORD error)
+{
+    wchar_t text[512] = {};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, 512, nullptr);
+    std::wstring line(text, length);
+    line.erase(line.find_last_not_of(L" \r\n") + 1);
+    return line;
+}
+
+void ExpectCompletionBox(const SeenWindow& seen, int pageCount)
+{
+    ExpectBox(seen, L"PDFを作成しました。\nページ数: " + std::to_wstring(pageCount), "OK", "none");
+}
+
+// The second line is the system's reason, for one of the errors the case allows.
+void ExpectFailureBox(const SeenWindow& seen, std::vector<DWORD> errors)
+{
+    std::vector<std::wstring> texts;
+    for (DWORD error : errors)
+        texts.push_back(Failure + (L"\n" + SystemText(error)));
+    const auto found = std::find(texts.begin(), texts.end(), seen.text);
+    ExpectBox(seen, found != texts.end() ? *found : texts.front(), "OK", "error");
+}
+
+void ExpectQuestion(const SeenWindow& seen, const std::wstring& fileName)
+{
+    ExpectBox(seen, fileName + L"はすでに存在します。\n上書きしますか？", "Yes No", "warning");
+    EXPECT_EQ(seen.defaultButton, IDYES);
+}
+
+void ExpectSaveDialog(const SeenWindow& seen)
+{
+    EXPECT_EQ(seen.kind, "save");
+    EXPECT_EQ(seen.filters, L"PDF File(*.pdf)");
+    EXPECT_TRUE(seen.ownedByMainDialog);
+}
+
+// The window, and every label it showed: "PDFを作成しています… done / total", done
+// never going back, the bar at done of total.
+void ExpectProgressWindow(const SeenWindow& seen, size_t total)
+{
+    EXPECT_EQ(seen.kind, "progress");
+    EXPECT_EQ(seen.title, L"Quirewick");
+    EXPECT_EQ(seen.buttons, "キャンセル");
+    EXPECT_TRUE(seen.ownedByMainDialog);
+    EXPECT_TRUE(seen.ownerDisabled);
+    EXPECT_TRUE(seen.ownerRepainted);
+    EXPECT_EQ(seen.barMaximum, static_cast<int>(total));
+    ASSERT_GE(seen.labels.size(), 2u);
+    int previous = -1;
+    for (const auto& [label, position] : seen.labels) {
+        const std::wstring expected = L"PDFを作成しています… " + std::to_wstring(position) +
+                                      L" / " + std::to_wstring(total);
+        EXPECT_EQ(label, expected);
+        EXPECT_GE(position, previous);
+        previous = position;
+    }
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::wstring> FileNamesIn(const fs::path& folder)
+{
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Drops that reached the owner; a Create lets none through.
+int ownerDrops = 0;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DROPFILES)
+        ++ownerDrops;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class CreateCommandTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = OwnerProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"CreateCommandTestOwner";
+        RegisterClassW(&windowClass);
+        // Stands in for the main dialog: hidden, top-level, of this module.
+        owner = CreateWindowExW(0, windowClass.lpszClassName, L"Quirewick", WS_OVERLAPPEDWINDOW,
+                                0, 0, 300, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(owner, nullptr);
+
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name) {
+            if (c == '/')
+                c = '_';
+        }
+        folder = fs::current_path() / name;
+        work = fs::current_path() / (name + "_work");
+        fs::remove_all(folder);
+        fs::remove_all(work);
+        fs::create_directories(folder / "images");
+        fs::create_directories(work);
+        for (int index = 0; index < 3; ++index) {
+            const fs::path image = folder / "images" / (L"page" + std::to_wstring(index) + L".bmp");
+            // Not JPEG files, so each is re-encoded on its way in.
+            WriteSolidBmp(image.wstring(), 40 + 10 * index, 30, RGB(80 * index, 0, 0));
+            appState.sourceList.push_back(image.wstring());
+        }
+        appState.settings = Settings{};
+        appState.outputPath[0] = L'\0';
+        appState.droppedFolder[0] = L'\0';
+        wcscpy_s(appState.workFolder, work.c_str());
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(owner);
+        appState.sourceList.clear();
+        appState.fileListBox = nullptr;
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        if (!keepFolder)
+            fs::remove_all(folder, ignored);
+    }
+
+    // Opens the dialog in the test's folder, as a previous Create there would.
+    void ProposeFolder() { wcscpy_s(appState.outputPath, (folder / L"proposal.pdf").c_str()); }
+
+    std::wstring Path(const wchar_t* name) const { return (folder / name).wstring(); }
+
+    // The files the command left in the test's folder, the images apart.
+    std::vector<std::wstring> OutputFiles() const
+    {
+        std::vector<std::wstring> names = FileNamesIn(folder);
+        names.erase(std::find(names.begin(), names.end(), L"images"));
+        return names;
+    }
+
+    // Entries enough to keep the assembly busy for seconds, however many cores share
+    // the work: one large image, listed over and over.
+    void UseLongList()
+    {
+        const fs::path image = folder / "images" / "large.bmp";
+        ASSERT_TRUE(WriteSolidBmp(image.wstring(), 2000, 1500, RGB(20, 90, 160)));
+        appState.sourceList.assign(LongListSize, image.wstring());
+    }
+
+    static constexpr size_t LongListSize = 1000;
+    HWND owner = nullptr;
+    fs::path folder;
+    fs::path work;
+    bool keepFolder = false;
+};
+
+TEST_F(CreateCommandTest, CancelInTheSaveDialogDoesNothing)
+{
+    ProposeFolder();
+    const std::wstring proposal = appState.outputPath;
+    const auto seen = RunCreate(owner, {CancelDialog()});
+    ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0]);
+    EXPECT_EQ(appState.outputPath, proposal);
+    EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{});
+}
+
+struct TypedName {
+    const wchar_t* typed;
+    const wchar_t* written;
+};
+
+void PrintTo(const TypedName& name, std::ostream* out)
+{
+    *out << Narrow(name.typed);
+}
+
+class CreateCommandNameTest : public CreateCommandTest,
+                              public testing::WithParamInterface<TypedName> {};
+
+TEST_P(CreateCommandNameTest, WritesThePdfUnderAPdfName)
+{
+    ProposeFolder();
+    const auto seen = RunCreate(owner, {TypeName(GetParam().typed), Click(IDOK)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0]);
+    ExpectCompletionBox(seen[1], 3);
+    EXPECT_EQ(appState.outputPath, Path(GetParam().written));
+    EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{GetParam().written});
+    EXPECT_EQ(ReadFile(folder / GetParam().written).substr(0, 5), "%PDF-");
+}
+
+// Only a name ending in ".pdf", in any case, is kept as typed.
+INSTANTIATE_TEST_SUITE_P(Names, CreateCommandNameTest,
+                         testing::Values(TypedName{L"report", L"report.pdf"},
+                                         TypedName{L"report.PDF", L"report.PDF"},
+                                         TypedName{L"report.Pdf", L"report.Pdf"},
+                                         TypedName{L"report.txt", L"report.txt.pdf"},
+                                         TypedName{L"scan.2024", L"scan.2024.pdf"},
+                                         TypedName{L"花見 2024.03.30", L"花見 2024.03.30.pdf"},
+                                         TypedName{L"report.pdf.bak", L"report.pdf.bak.pdf"}));
+
+// A name that the added ".pdf" would take past the path limit is not written under
+// another name: the failure box says why.
+TEST_F(CreateCommandTest, NameTooLongForTheExtensionGivesTheErrorBox)
+{
+    const std::wstring typed = L"C:\\" + std::wstring(253, L'n');
+    wcscpy_s(appState.outputPath, typed.c_str());
+    const auto seen = RunCreate(owner, {TakeProposal(), Click(IDOK)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectFailureBox(seen[1], {ERROR_FILENAME_EXCED_RANGE});
+    EXPECT_FALSE(fs::exists(typed));
+}
+
+// The PDF stays in the test's output folder for the host check of its pages. A
+// short Create shows no progress window: the box follows the save dialog.
+TEST_F(CreateCommandTest, WritesOnePagePerEntryAndProposesThePathNextTime)
+{
+    keepFolder = true;
+    const SourceList listBefore = appState.sourceList;
+    const std::wstring typed = Path(L"report");
+    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectCompletionBox(seen[1], 3);
+    EXPECT_EQ(appState.sourceList, listBefore);
+    EXPECT_EQ(ReadFile(folder / "report.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
+    const std::string written = ReadFile(folder / "report.pdf");
+
+    // Next time the dialog opens on the same full path: OK on it as it stands
+    // returns that path and asks about that very file.
+    seen = RunCreate(owner, {TakeProposal(), Click(IDNO)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen[0].text, L"report.pdf");
+    EXPECT_EQ(seen[0].folder, folder.wstring());
+    EXPECT_EQ(appState.outputPath, Path(L"report.pdf"));
+    ExpectQuestion(seen[1], L"report.pdf");
+    EXPECT_EQ(ReadFile(folder / "report.pdf"), written);
+    EXPECT_EQ(appState.sourceList, listBefore);
+}
+
+// Names each case of a table after its name field.
+constexpr auto NameOfCase = [](const auto& info) { return std::string(info.param.name); };
+
+struct OverwriteCase {
+    const char* name;
+    int answer;
+    bool replaced;
+};
+
+void PrintTo(const OverwriteCase& overwrite, std::ostream* out)
+{
+    *out << overwrite.name;
+}
+
+class CreateCommandOverwriteTest : public CreateCommandTest,
+                                   public testing::WithParamInterface<OverwriteCase> {};
+
+// The question is about the name finally written: "report.txt" typed asks about
+// report.txt.pdf, and the file named as typed is none of the command's business.
+TEST_P(CreateCommandOverwriteTest, AsksAboutTheFinalFileNameOnly)
+{
+    std::ofstream(folder / "report.txt.pdf") << "old";
+    std::ofstream(folder / "report.txt") << "text";
+    ProposeFolder();
+    std::vector<Answer> answers = {TypeName(L"report.txt"), Click(GetParam().answer)};
+    if (GetParam().replaced)
+        answers.push_back(Click(IDOK));
+    const auto seen = RunCreate(owner, answers);
+    ASSERT_EQ(seen.size(), answers.size()) << testing::PrintToString(seen);
+    ExpectQuestion(seen[1], L"report.txt.pdf");
+    if (GetParam().replaced) {
+        ExpectCompletionBox(seen[2], 3);
+        EXPECT_EQ(ReadFile(folder / "report.txt.pdf").substr(0, 5), "%PDF-");
+    } else {
+        EXPECT_EQ(ReadFile(folder / "report.txt.pdf"), "old");
+    }
+    EXPECT_EQ(ReadFile(folder / "report.txt"), "text");
+    EXPECT_EQ(OutputFiles(), (std::vector<std::wstring>{L"report.txt", L"report.txt.pdf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CreateCommandOverwriteTest,
+                         testing::Values(OverwriteCase{"No", IDNO, false},
+                                         OverwriteCase{"Yes", IDYES, true}),
+                         NameOfCase);
+
+// Refused before any page is made, as the replace would refuse it at the end.
+TEST_F(CreateCommandTest, ReadOnlyFileGivesTheErrorBoxAndStays)
+{
+    const fs::path existing = folder / "report.pdf";
+    std::ofstream(existing) << "old";
+    ASSERT_TRUE(SetFileAttributesW(existing.c_str(), FILE_ATTRIBUTE_READONLY));
+    ProposeFolder();
+    const auto seen = RunCreate(owner, {TypeName(L"report"), Click(IDYES), Click(IDOK)});
+    const DWORD attributes = GetFileAttributesW(existing.c_str());
+    SetFileAttributesW(existing.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+    ExpectQuestion(seen[1], L"report.pdf");
+    ExpectFailureBox(seen[2], {ERROR_ACCESS_DENIED});
+    EXPECT_EQ(ReadFile(existing), "old");
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{L"report.pdf"});
+}
+
+// Another program holds the old PDF open without sharing: the new one cannot take its
+// place, the failure box gives the system's reason, and the old file is as it was.
+TEST_F(CreateCommandTest, FileHeldOpenGivesTheErrorBoxAndStays)
+{
+    const fs::path existing = folder / "report.pdf";
+    std::ofstream(existing) << "old";
+    HANDLE held = CreateFileW(existing.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ProposeFolder();
+    const auto seen = RunCreate(owner, {TypeName(L"report"), Click(IDYES), Click(IDOK)});
+    CloseHandle(held);
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+    ExpectQuestion(seen[1], L"report.pdf");
+    // The system's word for it depends on how the replace is made and how far it got.
+    ExpectFailureBox(seen[2], {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED,
+                               ERROR_UNABLE_TO_REMOVE_REPLACED});
+    EXPECT_EQ(ReadFile(existing), "old");
+    EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{L"report.pdf"});
+    EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
+}
+
+// The output folder disappears while the question is open (a drive pulled, a folder
+// removed elsewhere): the save itself fails, and that failure is reported, not a
+// completion.
+TEST_F(CreateCommandTest, FailedSaveGivesTheErrorBox)
+{
+    const fs::path output = folder / "gone";
+    fs::create_directories(output);
+    std::ofstream(output / "report.pdf") << "old";
+    const std::wstring typed = (output / "report").wstring();
+    auto removeFolder = [&] { fs::remove_all(output); };
+    const auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDYES, removeFolder),
+                                        Click(IDOK)});
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+    ExpectQuestion(seen[1], L"report.pdf");
+    ExpectFailureBox(seen[2], {ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND, ERROR_DIRECTORY});
+    EXPECT_FALSE(fs::exists(output));
+}
+
+// The question names a file of the longest name the system allows, 255 characters,
+// next to the fixed text: more than a 260-character question buffer would take.
+TEST_F(CreateCommandTest, QuestionHoldsTheLongestFileName)
+{
+    const std::wstring longName = std::wstring(251, L'n') + L".pdf";
+    const fs::path existing = fs::path(L"C:\\") / longName;
+    std::ofstream(existing) << "old";
+    wcscpy_s(appState.outputPath, existing.c_str());
+    const auto seen = RunCreate(owner, {TakeProposal(), Click(IDNO)});
+    const std::string content = ReadFile(existing);
+    fs::remove(existing);
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectQuestion(seen[1], longName);
+    EXPECT_EQ(content, "old");
+}
+
+struct SkippedCase {
+    const char* name;
+    int images;                      // entries that decode
+    std::vector<std::wstring> files; // entries that give no page, in list order
+    std::wstring text;               // the box
+    const char* icon;
+};
+
+void PrintTo(const SkippedCase& skipped, std::ostream* out)
+{
+    *out << skipped.name;
+}
+
+class CreateCommandSkippedTest : public CreateCommandTest,
+                                 public testing::WithParamInterface<SkippedCase> {};
+
+// Each entry that gave no page is counted, the first ten by name; the images come
+// first in the list, the files that are none after them.
+TEST_P(CreateCommandSkippedTest, SaysWhatGaveNoPage)
+{
+    const SkippedCase& skipped = GetParam();
+    appState.sourceList.resize(skipped.images);
+    for (const std::wstring& name : skipped.files) {
+        std::ofstream(folder / "images" / name) << "not an image";
+        appState.sourceList.push_back((folder / "images" / name).wstring());
+    }
+    ProposeFolder();
+    const auto seen = RunCreate(owner, {TypeName(L"report"), Click(IDOK)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectBox(seen[1], skipped.text, "OK", skipped.icon);
+    if (skipped.images > 0)
+        EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{L"report.pdf"});
+    else
+        EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{});
+    EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
+}
+
+std::vector<std::wstring> NumberedFiles(int count)
+{
+    std::vector<std::wstring> names;
+    for (int index = 1; index <= count; ++index)
+        names.push_back(L"clip" + std::to_wstring(index) + L".mov");
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CreateCommandSkippedTest,
+    testing::Values(
+        SkippedCase{"TwoFiles", 2, {L"Thumbs.db", L"desktop.ini"},
+                    L"PDFを作成しました。\nページ数: 2\nページにできなかったファイル: 2 件\n"
+                    L"Thumbs.db\ndesktop.ini",
+                    "none"},
+        SkippedCase{"TenFiles", 1, NumberedFiles(10),
+                    L"PDFを作成しました。\nページ数: 1\nページにできなかったファイル: 10 件\n"
+                    L"clip1.mov\nclip2.mov\nclip3.mov\nclip4.mov\nclip5.mov\nclip6.mov\n"
+                    L"clip7.mov\nclip8.mov\nclip9.mov\nclip10.mov",
+                    "none"},
+        SkippedCase{"TwelveFiles", 1, NumberedFiles(12),
+                    L"PDFを作成しました。\nページ数: 1\nページにできなかったファイル: 12 件\n"
+                    L"clip1.mov\nclip2.mov\nclip3.mov\nclip4.mov\nclip5.mov\nclip6.mov\n"
+                    L"clip7.mov\nclip8.mov\nclip9.mov\nclip10.mov\nほか 2 件",
+                    "none"},
+        // No image at all: no file, and no claim that a PDF was made.
+        SkippedCase{"NoImage", 0, {L"Thumbs.db", L"notes.txt"},
+                    L"PDFにできる画像がありませんでした。\nページにできなかったファイル: 2 件\n"
+                    L"Thumbs.db\nnotes.txt",
+                    "warning"}),
+    NameOfCase);
+
+struct StopCase {
+    const char* name;
+    Stop how;
+};
+
+void PrintTo(const StopCase& stop, std::ostream* out)
+{
+    *out << stop.name;
+}
+
+class CreateCommandStopTest : public CreateCommandTest,
+                              public testing::WithParamInterface<StopCase> {};
+
+// A long Create shows its progress window over the painted, disabled owner, which
+// takes no drop meanwhile; each way of cancelling ends it with no box, no file left
+// anywhere and the old PDF as it was.
+TEST_P(CreateCommandStopTest, LongCreateCountsUpAndStops)
+{
+    UseLongList();
+    ShowWindow(owner, SW_SHOW);
+    const fs::path existing = folder / "report.pdf";
+    std::ofstream(existing) << "old";
+    ProposeFolder();
+    ownerDrops = 0;
+    auto dropOnOwner = [&] {
+        PostMessageW(owner, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({existing.wstring()})), 0);
+    };
+    const auto seen = RunCreate(owner, {TypeName(L"report"), Click(IDYES),
+                                        StopWith(GetParam().how, dropOnOwner)});
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+    ExpectQuestion(seen[1], L"report.pdf");
+    ExpectProgressWindow(seen[2], LongListSize);
+    EXPECT_LT(seen[2].labels.back().second, static_cast<int>(LongListSize));
+    EXPECT_EQ(ReadFile(existing), "old");
+    EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{L"report.pdf"});
+    EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
+    EXPECT_TRUE(IsWindow(owner));
+    EXPECT_EQ(ownerDrops, 0);
+    // A quit that arrived meanwhile is left for the program's own loop.
+    MSG quit = {};
+    const bool quitLeft = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    EXPECT_EQ(quitLeft, GetParam().how == Stop::quit);
+    EXPECT_EQ(quitLeft ? static_cast<int>(quit.wParam) : QuitCode, QuitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CreateCommandStopTest,
+                         testing::Values(StopCase{"Button", Stop::button},
+                                         StopCase{"Escape", Stop::escape},
+                                         StopCase{"CloseBox", Stop::closeBox},
+                                         StopCase{"Quit", Stop::quit}),
+                         NameOfCase);
+
+struct FolderCase {
+    const char* name;
+    std::vector<const wchar_t*> dropped;  // below the test's folder, in drop order
+    const wchar_t* opensIn;               // below the test's folder
+    const wchar_t* proposed;              // the file name box
+};
+
+void PrintTo(const FolderCase& folderCase, std::ostream* out)
+{
+    *out << folderCase.name;
+}
+
+class CreateCommandFolderTest : public CreateCommandTest,
+                                public testing::WithParamInterface<FolderCase> {};
+
+// A real drop names the proposal; the dialog opens beside what was dropped.
+TEST_P(CreateCommandFolderTest, OpensBesideTheDroppedPhotos)
+{
+    fs::create_directories(folder / "photos" / "album");
+    fs::create_directories(folder / "loose");
+    WriteSolidBmp((folder / "photos" / "album" / "a.bmp").wstring(), 8, 8, RGB(0, 0, 0));
+    WriteSolidBmp((folder / "loose" / "b.bmp").wstring(), 8, 8, RGB(0, 0, 0));
+    HWND listBox = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, owner, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    appState.fileListBox = listBox;
+    appState.sourceList.clear();
+    std::vector<std::wstring> paths;
+    for (const wchar_t* dropped : GetParam().dropped)
+        paths.push_back((folder / dropped).wstring());
+    AddDroppedItems(MakeDrop(paths));
+
+    const auto seen = RunCreate(owner, {CancelDialog()});
+    ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen[0].folder, (folder / GetParam().opensIn).wstring());
+    EXPECT_EQ(seen[0].text, GetParam().proposed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, CreateCommandFolderTest,
+    testing::Values(
+        // The folder holding the dropped folder, whose name the proposal took.
+        FolderCase{"Folder", {L"photos\\album"}, L"photos", L"album.pdf"},
+        // Files alone: the first entry's folder, with no name proposed.
+        FolderCase{"Files", {L"loose\\b.bmp", L"photos\\album\\a.bmp"}, L"loose", L""},
+        // The folder counts even where a file came first.
+        FolderCase{"FileThenFolder", {L"loose\\b.bmp", L"photos\\album"}, L"photos",
+                   L"album.pdf"}),
+    NameOfCase);
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/bin/bash
+# check_orientation.sh OUTPUT_FOLDER FIXTURES [LIMIT]: for every orient_*.pdf there,
+# renders the page with pdftoppm (a pixel a point, ten for a small page, so that the blend
+# at block edges stays a small part of the picture), cuts out the draw rectangle of
+# its .rect file (tag, page width and height, draw width and height, offsets from
+# the lower left) and compares it with ImageMagick's -auto-orient of
+# orientation_TAG.jpg scaled to that rectangle without smoothing. Fails above a
+# small RMSE (LIMIT, when given), or when there is nothing to check.
+set -u
+out=$1
+fixtures=$2
+# Normalised RMSE: the embedded fixtures reach 0.04 from the blend at block edges; a
+# re-encoded copy, its colour subsampled, nearly 0.08 (give 0.15 for those); a wrong
+# turn or flip is above 0.44.
+limit=${3:-0.08}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+count=0
+for pdf in "$out"/orient_*.pdf; do
+    [ -e "$pdf" ] || break
+    name=$(basename "$pdf" .pdf)
+    read -r tag pageW pageH drawW drawH offX offY < "$out/$name.rect"
+    k=1
+    [ "$drawW" -lt 100 ] && k=10
+    drawW=$((drawW * k)) drawH=$((drawH * k)) offX=$((offX * k))
+    top=$(((pageH - offY) * k - drawH))
+    pdftoppm -r $((72 * k)) -singlefile "$pdf" "$work/page" 2>"$work/err" || { echo "FAIL $name: pdftoppm"; status=1; continue; }
+    convert "$work/page.ppm" -crop "${drawW}x${drawH}+${offX}+${top}" +repage "$work/drawn.png"
+    convert "$fixtures/orientation_$tag.jpg" -auto-orient -filter point -resize "${drawW}x${drawH}!" "$work/want.png"
+    rmse=$(compare -metric RMSE "$work/drawn.png" "$work/want.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    if awk -v r="$rmse" -v l="$limit" 'BEGIN { exit !(r <= l) }'; then
+        echo "ok   $name rmse $rmse"
+    else
+        echo "FAIL $name: rmse $rmse above $limit"
+        status=1
+    fi
+    count=$((count + 1))
+done
+if [ "$count" -eq 0 ]; then
+    echo "no orient_*.pdf in $out"
+    exit 1
+fi
+exit $status
