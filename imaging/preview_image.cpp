@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "imaging/image_codec.h"
+#include "imaging/image_transform.h"
 #include "imaging/preview.h"
 #include "resources/resource.h"
 
@@ -49,14 +50,17 @@ void RefreshPreview()
     InvalidatePreviewWindows();
 }
 
+// Shown as a viewer shows it, and as its page will: upright, transparency on white.
 HBITMAP CurrentPreviewImage()
 {
     PreviewImage& kept = appState.previewImage;
     if (!kept.decoded && !kept.path.empty()) {
         kept.decoded = true;
         ++kept.decodeCount;
-        kept.bitmap = DecodeImageFile(nullptr, kept.path.c_str(),
-                                      DecodeLimits{kDecodePixelBudget, kPreviewLongSide}, nullptr);
+        HBITMAP decoded = DecodeImageFile(nullptr, kept.path.c_str(),
+                                          DecodeLimits{kDecodePixelBudget, kPreviewLongSide},
+                                          nullptr);
+        kept.bitmap = UprightOnWhite(decoded, ReadImageFileOrientation(kept.path.c_str()));
     }
     return kept.bitmap;
 }

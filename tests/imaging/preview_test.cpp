@@ -316,6 +316,25 @@ TEST_F(Preview, BothWindowsShowTheCaretEntryFromOneDecode)
     EXPECT_EQ(before + 1, Decodes());
 }
 
+// The stored 24 x 16 picture tagged "row 0 at the right" is kept 16 x 24, its stored
+// bottom-left block (yellow) shown top left; a transparent pixel is kept white.
+TEST_F(Preview, KeptImageIsUprightAndOnWhite)
+{
+    SetList({std::wstring(QW_ORIENTATION_FIXTURES) + L"\\orientation_6.jpg"});
+    BITMAP size = {};
+    ASSERT_TRUE(GetObjectW(appState.previewImage.bitmap, sizeof size, &size));
+    EXPECT_EQ(16, size.bmWidth);
+    EXPECT_EQ(24, size.bmHeight);
+    const uint32_t topLeft = PixelAt(appState.previewImage.bitmap, 3, 3);
+    EXPECT_GT(topLeft >> 16 & 0xFF, 0xB0u) << std::hex << topLeft;   // red
+    EXPECT_GT(topLeft >> 8 & 0xFF, 0xB0u) << std::hex << topLeft;    // green
+    EXPECT_LT(topLeft & 0xFF, 0x60u) << std::hex << topLeft;         // blue
+
+    SetList({FixturePath(L"rgba_3x2.png")});
+    EXPECT_EQ(0xFFFFFFFFu, PixelAt(appState.previewImage.bitmap, 2, 1));
+    EXPECT_EQ(0xFFFF0000u, PixelAt(appState.previewImage.bitmap, 0, 0));
+}
+
 TEST_F(Preview, UndecodableFileLeavesTheButtonFaceAndIsNotTriedAgain)
 {
     ShowPreviewQuietly();
