@@ -19,8 +19,7 @@ HACCEL CreateAppAccelerators()
 
 static bool IsEscapeForPreview(const MSG& message)
 {
-    const bool escape = (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
-                        message.wParam == VK_ESCAPE;
+    const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
     return escape && appState.previewWindow &&
            (message.hwnd == appState.previewWindow || IsChild(appState.previewWindow, message.hwnd));
 }

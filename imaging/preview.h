@@ -17,7 +17,8 @@ void DrawImageFitted(HDC dc, const RECT& client, HBITMAP image);
 void RefreshPreview();
 
 // The kept image of the current entry, decoded now if it has not been yet; null for
-// no entry or a file that does not decode. appState keeps it; callers do not delete it.
+// no entry, a file that does not decode, or while an arrow key held down is still
+// moving the entry on. appState keeps it; callers do not delete it.
 HBITMAP CurrentPreviewImage();
 
 // Paints window's client area from the kept image, inside the window's WM_PAINT.

@@ -6,9 +6,85 @@
 #include "imaging/preview.h"
 #include "resources/resource.h"
 
+namespace {
+
 // Large enough for a sharp picture in a full-screen preview window, small enough that
 // painting it stays quick.
 constexpr UINT kPreviewLongSide = 2048;
+
+// A held arrow key moves the current entry at the keyboard's repeat rate, faster than
+// a photo decodes. While a key repeats nothing is decoded; the entry it stops on is,
+// as soon as the key comes up.
+constexpr int kNavigationKeys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT,
+                                   VK_PRIOR, VK_NEXT, VK_HOME, VK_END};
+constexpr UINT kKeyUpPollInterval = 30;  // milliseconds
+
+// One press of a key: GetKeyState's value, whose low bit flips with each new press
+// and stays through the press's repeats.
+struct KeyPress {
+    int key = 0;
+    SHORT state = 0;
+};
+KeyPress pressAtLastChange;
+bool waitForKeyUp = false;
+UINT_PTR keyUpTimer = 0;
+
+KeyPress HeldNavigationKey()
+{
+    for (int key : kNavigationKeys) {
+        const SHORT state = GetKeyState(key);
+        if (state < 0)
+            return {key, state};
+    }
+    return {};
+}
+
+bool IsStillHeld(const KeyPress& press)
+{
+    return press.key != 0 && GetKeyState(press.key) == press.state;
+}
+
+void InvalidatePreviewWindows()
+{
+    InvalidateRect(GetDlgItem(appState.mainDialog, IDC_THUMBNAIL), nullptr, FALSE);
+    if (appState.previewWindow)
+        InvalidateRect(appState.previewWindow, nullptr, FALSE);
+}
+
+// A second change within one press of the same key is a repeat.
+void NoteKeyAtChange()
+{
+    const KeyPress press = HeldNavigationKey();
+    waitForKeyUp = press.key != 0 && press.key == pressAtLastChange.key &&
+                   press.state == pressAtLastChange.state;
+    pressAtLastChange = press;
+}
+
+void CALLBACK PollForKeyUp(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (IsStillHeld(pressAtLastChange))
+        return;
+    KillTimer(nullptr, keyUpTimer);
+    keyUpTimer = 0;
+    InvalidatePreviewWindows();
+}
+
+// True while the current entry came from a repeating key that is still down; the poll
+// then repaints both windows once it comes up.
+bool IsKeyRepeating()
+{
+    if (!waitForKeyUp)
+        return false;
+    if (!IsStillHeld(pressAtLastChange)) {
+        waitForKeyUp = false;
+        return false;
+    }
+    if (!keyUpTimer)
+        keyUpTimer = SetTimer(nullptr, 0, kKeyUpPollInterval, PollForKeyUp);
+    return true;
+}
+
+}  // namespace
 
 // The entry with the list box's focus rectangle, which in this extended-selection list
 // need not be selected; empty when the list is.
@@ -29,13 +105,6 @@ void ReleasePreviewImage()
     kept.decoded = false;
 }
 
-static void InvalidatePreviewWindows()
-{
-    InvalidateRect(GetDlgItem(appState.mainDialog, IDC_THUMBNAIL), nullptr, FALSE);
-    if (appState.previewWindow)
-        InvalidateRect(appState.previewWindow, nullptr, FALSE);
-}
-
 // Nothing is decoded here: the decode waits for the next paint, which the message queue
 // delivers only when no input is pending, so a selection change that a queued key
 // press or click supersedes is never decoded.
@@ -47,6 +116,7 @@ void RefreshPreview()
         return;
     ReleasePreviewImage();
     kept.path = std::move(current);
+    NoteKeyAtChange();
     InvalidatePreviewWindows();
 }
 
@@ -54,7 +124,7 @@ void RefreshPreview()
 HBITMAP CurrentPreviewImage()
 {
     PreviewImage& kept = appState.previewImage;
-    if (!kept.decoded && !kept.path.empty()) {
+    if (!kept.decoded && !kept.path.empty() && !IsKeyRepeating()) {
         kept.decoded = true;
         ++kept.decodeCount;
         HBITMAP decoded = DecodeImageFile(nullptr, kept.path.c_str(),

@@ -418,6 +418,55 @@ TEST_F(Preview, SupersededSelectionChangesAreNotDecoded)
     ExpectShowsImage(thumbnail, 30, 50);
 }
 
+void SendKey(WORD key, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+LRESULT CaretIndex()
+{
+    return SendMessageW(appState.fileListBox, LB_GETCARETINDEX, 0, 0);
+}
+
+// While Down repeats nothing is decoded and both windows stay blank; the entry it stops
+// on is decoded once the key comes up.
+TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
+{
+    ShowPreviewQuietly();
+    std::vector<std::wstring> paths;
+    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp", L"5.bmp"})
+        paths.push_back(SolidImage(30, 50, imageColour, name));
+    SetList(paths, 0);
+    SetForegroundWindow(appState.mainDialog);
+    SetFocus(appState.fileListBox);
+    PumpMessages();
+    ASSERT_EQ(appState.fileListBox, GetFocus());
+    const unsigned before = Decodes();
+
+    SendKey(VK_DOWN, true);
+    PumpUntil([] { return CaretIndex() == 1; });
+    PumpMessages();
+    EXPECT_EQ(before + 1, Decodes()) << "a single press is shown at once";
+    for (int repeat = 0; repeat < 3; ++repeat)
+        SendKey(VK_DOWN, true);
+    PumpUntil([] { return CaretIndex() == 4; });
+    PumpForTheWindowManager();
+    EXPECT_EQ(before + 1, Decodes()) << "nothing decoded while the key repeats";
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(thumbnail));
+
+    SendKey(VK_DOWN, false);
+    PumpUntil([&] { return Decodes() == before + 2; });
+    PumpMessages();
+    EXPECT_EQ(before + 2, Decodes());
+    EXPECT_EQ(paths[4], appState.previewImage.path);
+    ExpectShowsImage(thumbnail, 30, 50);
+    ExpectShowsImage(preview, 30, 50);
+}
+
 TEST_F(Preview, ToggleShowsWithoutTakingTheFocusThenHides)
 {
     SetList({SolidImage(30, 50)});
