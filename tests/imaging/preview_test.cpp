@@ -591,7 +591,8 @@ TEST_F(Preview, HeldClickInTheThumbnailBoxLeavesTheFocusInTheMainWindow)
     EXPECT_EQ(thumbnail, GetFocus());
 }
 
-TEST_F(Preview, ClickWithAnEmptyListTogglesAndDrawsNothing)
+// The toggle itself draws nothing; the preview paints its blank background.
+TEST_F(Preview, ClickWithAnEmptyListTogglesAndDecodesNothing)
 {
     Paint(thumbnail, markerColour);
     SendMessageW(thumbnail, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -599,6 +600,9 @@ TEST_F(Preview, ClickWithAnEmptyListTogglesAndDrawsNothing)
     EXPECT_EQ(1, dialogLog.toggles);
     EXPECT_TRUE(IsWindowVisible(preview));
     EXPECT_EQ(markerColour, CentreOf(thumbnail));
+    PumpMessages();
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(preview));
+    EXPECT_EQ(0u, Decodes());
 }
 
 TEST_F(Preview, ThumbnailBoxKeepsTheDesktopCursorAndShowsNoCaret)
