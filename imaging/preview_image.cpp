@@ -62,7 +62,7 @@ void NoteKeyAtChange()
 
 void CALLBACK PollForKeyUp(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (IsStillHeld(pressAtLastChange))
+    if (IsStillHeld(pressAtLastChange) && IsWindow(appState.mainDialog))
         return;
     KillTimer(nullptr, keyUpTimer);
     keyUpTimer = 0;
