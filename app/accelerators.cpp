@@ -1,5 +1,6 @@
 #include "app/accelerators.h"
 
+#include "app/app_state.h"
 #include "resources/resource.h"
 
 HACCEL CreateAppAccelerators()
@@ -14,4 +15,18 @@ HACCEL CreateAppAccelerators()
         {FVIRTKEY, VK_HOME, CMD_SELECT_ALL},
     };
     return CreateAcceleratorTableW(entries, 6);
+}
+
+static bool IsEscapeForPreview(const MSG& message)
+{
+    const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
+    return escape && appState.previewWindow &&
+           (message.hwnd == appState.previewWindow || IsChild(appState.previewWindow, message.hwnd));
+}
+
+bool TranslateAppMessage(HWND mainWindow, HACCEL accelerators, MSG* message)
+{
+    if (!IsEscapeForPreview(*message) && TranslateAcceleratorW(mainWindow, accelerators, message))
+        return true;
+    return IsDialogMessageW(mainWindow, message) != FALSE;
 }

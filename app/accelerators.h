@@ -5,3 +5,10 @@
 // Ctrl+A, Home). Null when the table cannot be made. The table lives until the process
 // ends; nothing destroys it.
 HACCEL CreateAppAccelerators();
+
+// The main loop's keyboard handling before dispatch. The accelerators come first, on
+// behalf of mainWindow, whichever of the program's windows the message is for, except
+// Escape for the preview window, which hides the preview and leaves the program
+// running. Then mainWindow's dialog keys: Tab and Shift+Tab move through its controls,
+// Space and Enter press the focused button. True when the message was consumed.
+bool TranslateAppMessage(HWND mainWindow, HACCEL accelerators, MSG* message);

@@ -11,9 +11,18 @@
 // the file name of entry i.
 using SourceList = std::vector<std::wstring>;
 
-// Sent synchronously to the main dialog, wParam and lParam 0.
-constexpr UINT MSG_REFRESH_PREVIEW = WM_APP;
+// Sent synchronously to the main dialog by a click in the thumbnail box, wParam and
+// lParam 0.
 constexpr UINT MSG_TOGGLE_PREVIEW = WM_APP + 1;
+
+// The current entry's picture, decoded once and kept while the entry stays current;
+// the thumbnail box and the preview window both paint from it.
+struct PreviewImage {
+    std::wstring path;          // the current entry; empty when there is none
+    HBITMAP bitmap = nullptr;   // null until decoded, and for a file that does not decode
+    bool decoded = false;       // the one decode for path has run
+    unsigned decodeCount = 0;   // decodes since start
+};
 
 struct AppState {
     HWND mainDialog = nullptr;
@@ -26,6 +35,7 @@ struct AppState {
     wchar_t droppedFolder[MAX_PATH] = {};  // the folder that gave outputPath its name
     Settings settings;
     SourceList sourceList;
+    PreviewImage previewImage;
 };
 
 extern AppState appState;

@@ -19,8 +19,6 @@ static void SetWindowIcons(HINSTANCE instance, HWND window)
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 }
 
-// No dialog-message processing: every key goes to the accelerators first, whichever
-// window it is addressed to, so Escape and the list keys work from every window.
 static int RunMessageLoop(HWND mainWindow, HACCEL accelerators)
 {
     MSG message = {};
@@ -30,7 +28,7 @@ static int RunMessageLoop(HWND mainWindow, HACCEL accelerators)
             return EXIT_NOT_RUN;
         if (result == 0)
             break;
-        if (TranslateAcceleratorW(mainWindow, accelerators, &message))
+        if (TranslateAppMessage(mainWindow, accelerators, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

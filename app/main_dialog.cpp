@@ -32,9 +32,11 @@ static void OnInitDialog(HWND dialog)
     const PreviewPlacement placement = LoadPreviewPlacement();
     appState.previewWindow = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PREVIEW), dialog,
                                                 PreviewDialogProc, 0);
-    // Moving the hidden window sends MSG_REFRESH_PREVIEW back here; the list is empty then.
+    // Placed without activation: under Wine a hidden window would otherwise be activated
+    // and deactivated again, taking the focus for a moment.
     SetWindowPos(appState.previewWindow, nullptr, placement.preview_x, placement.preview_y,
-                 placement.preview_width, placement.preview_height, SWP_NOZORDER);
+                 placement.preview_width, placement.preview_height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     LoadSettings();
     FPDF_InitLibrary();
 }
@@ -43,6 +45,7 @@ static void OnInitDialog(HWND dialog)
 static void OnClose(HWND dialog)
 {
     SaveSettings(appState.previewWindow);
+    ReleasePreviewImage();
     // Only an empty folder goes; anything left inside stays where it is.
     RemoveDirectoryW(appState.workFolder);
     FPDF_DestroyLibrary();
@@ -68,12 +71,15 @@ static void OnCommand(HWND dialog, WPARAM wParam)
         break;
     case IDC_UP:
         MoveSelectionUp();
+        RefreshPreview();
         break;
     case IDC_DOWN:
         MoveSelectionDown();
+        RefreshPreview();
         break;
     case IDC_DELETE:
-        DeleteSelection(dialog);
+        DeleteSelection();
+        RefreshPreview();
         break;
     case IDC_CREATE:
         if (!appState.sourceList.empty())
@@ -85,14 +91,23 @@ static void OnCommand(HWND dialog, WPARAM wParam)
     }
 }
 
-// Returns FALSE for every message, WM_INITDIALOG included, so no control is given the
-// focus at start and no message result of our own is ever set.
+// The list takes the keyboard after a drop, so the arrow keys walk the new entries.
+static void OnDropFiles(HDROP drop)
+{
+    AddDroppedItems(drop);
+    RefreshPreview();
+    SetFocus(appState.fileListBox);
+}
+
+// WM_INITDIALOG returns TRUE: the dialog manager gives the focus to the first control in
+// the tab order, the list. Every other message returns FALSE, so no message result of
+// our own is ever set.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog(dialog);
-        return FALSE;
+        return TRUE;
     case WM_CLOSE:
         OnClose(dialog);
         return FALSE;
@@ -103,10 +118,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         OnCommand(dialog, wParam);
         return FALSE;
     case WM_DROPFILES:
-        AddDroppedItems(reinterpret_cast<HDROP>(wParam));
-        return FALSE;
-    case MSG_REFRESH_PREVIEW:
-        RefreshPreview();
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return FALSE;
     case MSG_TOGGLE_PREVIEW:
         TogglePreviewWindow();

@@ -10,7 +10,6 @@
 
 #include "app/app_state.h"
 #include "imagelist/image_extensions.h"
-#include "resources/resource.h"
 
 namespace {
 
@@ -172,6 +171,38 @@ static void AddDroppedFolder(const wchar_t* path, const wchar_t* name)
     }
 }
 
+// The width in pixels of the list box's widest item text, in the list's font.
+static LONG WidestItemText(HWND listBox)
+{
+    HDC dc = GetDC(listBox);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(listBox, WM_GETFONT, 0, 0));
+    HGDIOBJ previousFont = SelectObject(dc, font);
+    LONG widest = 0;
+    const LRESULT count = SendMessageW(listBox, LB_GETCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        wchar_t name[MAX_PATH] = {};
+        if (SendMessageW(listBox, LB_GETTEXTLEN, index, 0) >= MAX_PATH)
+            continue;
+        const LRESULT length =
+            SendMessageW(listBox, LB_GETTEXT, index, reinterpret_cast<LPARAM>(name));
+        SIZE extent = {};
+        if (length > 0 && GetTextExtentPoint32W(dc, name, int(length), &extent))
+            widest = extent.cx > widest ? extent.cx : widest;
+    }
+    SelectObject(dc, previousFont);
+    ReleaseDC(listBox, dc);
+    return widest;
+}
+
+// Sideways scrolling reaches the end of the widest name.
+static void UpdateHorizontalExtent(HWND listBox)
+{
+    const LONG widest = WidestItemText(listBox);
+    // The list box draws each name a little in from the item's left edge.
+    const LONG margin = widest > 0 ? 2 * GetSystemMetrics(SM_CXEDGE) + 2 : 0;
+    SendMessageW(listBox, LB_SETHORIZONTALEXTENT, WPARAM(widest + margin), 0);
+}
+
 void AddDroppedItems(HDROP drop)
 {
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -190,6 +221,7 @@ void AddDroppedItems(HDROP drop)
             AppendEntry(path, appState.fileListBox);
     }
     DragFinish(drop);
+    UpdateHorizontalExtent(appState.fileListBox);
 }
 
 // The selected indices in ascending order; empty when nothing is selected.
@@ -207,7 +239,8 @@ static std::vector<int> GetSelectedIndices()
 }
 
 // Moves item and entry from one index to the next one up or down, and selects it there.
-static void MoveItem(int from, int to)
+// caret follows the entry it was on.
+static void MoveItem(int from, int to, int& caret)
 {
     HWND listBox = appState.fileListBox;
     wchar_t text[MAX_PATH] = {};
@@ -216,6 +249,20 @@ static void MoveItem(int from, int to)
     SendMessageW(listBox, LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(text));
     std::swap(appState.sourceList[from], appState.sourceList[to]);
     SendMessageW(listBox, LB_SETSEL, TRUE, to);
+    if (caret == from)
+        caret = to;
+    else if (caret == to)
+        caret = from;
+}
+
+static int CaretIndex()
+{
+    return int(SendMessageW(appState.fileListBox, LB_GETCARETINDEX, 0, 0));
+}
+
+static void SetCaretIndex(int index)
+{
+    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, index, FALSE);
 }
 
 void MoveSelectionUp()
@@ -223,9 +270,11 @@ void MoveSelectionUp()
     const std::vector<int> selected = GetSelectedIndices();
     if (selected.empty() || selected.front() == 0)
         return;
+    int caret = CaretIndex();
     SendMessageW(appState.fileListBox, LB_SETSEL, FALSE, -1);
     for (int index : selected)
-        MoveItem(index, index - 1);
+        MoveItem(index, index - 1, caret);
+    SetCaretIndex(caret);
 }
 
 void MoveSelectionDown()
@@ -234,37 +283,37 @@ void MoveSelectionDown()
     const std::vector<int> selected = GetSelectedIndices();
     if (selected.empty() || selected.back() == count - 1)
         return;
+    int caret = CaretIndex();
     SendMessageW(appState.fileListBox, LB_SETSEL, FALSE, -1);
     for (auto index = selected.rbegin(); index != selected.rend(); ++index)
-        MoveItem(*index, *index + 1);
+        MoveItem(*index, *index + 1, caret);
+    SetCaretIndex(caret);
 }
 
-static void BlankThumbnailBox(HWND mainDialog)
+// A second Delete then removes just the entry that took the deleted one's place, never
+// the whole list.
+void DeleteSelection()
 {
-    HWND box = GetDlgItem(mainDialog, IDC_THUMBNAIL);
-    RECT client = {};
-    GetClientRect(box, &client);
-    HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    HDC dc = GetDC(box);
-    FillRect(dc, &client, brush);
-    ReleaseDC(box, dc);
-    DeleteObject(brush);
-}
-
-void DeleteSelection(HWND mainDialog)
-{
+    HWND listBox = appState.fileListBox;
     const std::vector<int> selected = GetSelectedIndices();
     if (selected.empty()) {
-        SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
+        SendMessageW(listBox, LB_RESETCONTENT, 0, 0);
         appState.sourceList.clear();
+        UpdateHorizontalExtent(listBox);
         return;
     }
     // Bottom up, so the indices still to go stay valid.
     for (auto index = selected.rbegin(); index != selected.rend(); ++index) {
         appState.sourceList.erase(appState.sourceList.begin() + *index);
-        SendMessageW(appState.fileListBox, LB_DELETESTRING, *index, 0);
+        SendMessageW(listBox, LB_DELETESTRING, *index, 0);
     }
-    BlankThumbnailBox(mainDialog);
+    UpdateHorizontalExtent(listBox);
+    const int remaining = int(appState.sourceList.size());
+    if (remaining == 0)
+        return;
+    const int next = selected.front() < remaining ? selected.front() : remaining - 1;
+    SendMessageW(listBox, LB_SETSEL, TRUE, next);
+    SetCaretIndex(next);
 }
 
 void SelectAll()

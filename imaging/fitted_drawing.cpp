@@ -1,9 +1,4 @@
-#include <string>
-
-#include "app/app_state.h"
-#include "imaging/image_codec.h"
 #include "imaging/preview.h"
-#include "resources/resource.h"
 
 FittedRect FitImageRect(int clientWidth, int clientHeight, int imageWidth, int imageHeight)
 {
@@ -28,39 +23,33 @@ static void FillButtonFace(HDC dc, const RECT& area)
     DeleteObject(background);
 }
 
-void DrawImageFitted(HWND window, const wchar_t* path)
+static void StretchImage(HDC dc, const FittedRect& fitted, HBITMAP image, const BITMAP& size)
 {
-    const std::wstring file = path;
-    HDC windowDc = GetDC(window);
-    RECT client = {};
-    GetClientRect(window, &client);
-    // The background goes up first, so a slow decode already shows a blank window.
-    FillButtonFace(windowDc, client);
-    HBITMAP image = DecodeImageFile(file.c_str());
-    if (!image) {
-        ReleaseDC(window, windowDc);
-        return;
-    }
-    BITMAP size = {};
-    GetObjectW(image, sizeof size, &size);
-    const FittedRect fitted = FitImageRect(client.right, client.bottom, size.bmWidth, size.bmHeight);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    SelectObject(memoryDc, image);
-    SetStretchBltMode(windowDc, HALFTONE);
-    StretchBlt(windowDc, fitted.x, fitted.y, fitted.width, fitted.height, memoryDc, 0, 0,
-               size.bmWidth, size.bmHeight, SRCCOPY);
-    ReleaseDC(window, windowDc);
+    HDC memoryDc = CreateCompatibleDC(dc);
+    HGDIOBJ previous = SelectObject(memoryDc, image);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+    StretchBlt(dc, fitted.x, fitted.y, fitted.width, fitted.height, memoryDc, 0, 0, size.bmWidth,
+               size.bmHeight, SRCCOPY);
+    SelectObject(memoryDc, previous);
     DeleteDC(memoryDc);
-    DeleteObject(image);
 }
 
-void RefreshPreview()
+void DrawImageFitted(HDC dc, const RECT& client, HBITMAP image)
 {
-    const LRESULT index = SendMessageW(appState.fileListBox, LB_GETCURSEL, 0, 0);
-    // LB_ERR is -1; an index past the list would read outside it.
-    if (index < 0 || size_t(index) >= appState.sourceList.size())
+    BITMAP size = {};
+    if (!image || !GetObjectW(image, sizeof size, &size) || size.bmWidth <= 0 || size.bmHeight <= 0) {
+        FillButtonFace(dc, client);
         return;
-    const std::wstring path = appState.sourceList[size_t(index)];
-    DrawImageFitted(GetDlgItem(appState.mainDialog, IDC_THUMBNAIL), path.c_str());
-    DrawImageFitted(appState.previewWindow, path.c_str());
+    }
+    const FittedRect fitted = FitImageRect(client.right - client.left, client.bottom - client.top,
+                                           size.bmWidth, size.bmHeight);
+    const int left = client.left + fitted.x;
+    const int top = client.top + fitted.y;
+    StretchImage(dc, {left, top, fitted.width, fitted.height}, image, size);
+    // Only the margins get the background, so a repaint does not flash over the picture.
+    const int saved = SaveDC(dc);
+    ExcludeClipRect(dc, left, top, left + fitted.width, top + fitted.height);
+    FillButtonFace(dc, client);
+    RestoreDC(dc, saved);
 }

@@ -1,14 +1,50 @@
 #include "app/app_state.h"
 #include "imaging/preview.h"
 
+namespace {
+
+// The preview is shown without activation, yet an X window manager offers the focus to
+// a window as it maps it, and Wine asks the window with a WM_MOUSEACTIVATE. Such an
+// offer, soon after the show, is refused, so the list keeps the keyboard, unless a
+// mouse button is down with the pointer on the preview: a real click activates.
+constexpr DWORD kRefuseActivationSpan = 1000;  // milliseconds after the show
+DWORD shownWithoutActivationAt = 0;
+bool refuseActivation = false;
+
+bool IsClickOn(HWND window)
+{
+    const bool buttonDown = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) |
+                             GetAsyncKeyState(VK_MBUTTON)) < 0;
+    POINT pointer = {};
+    if (!buttonDown || !GetCursorPos(&pointer))
+        return false;
+    HWND under = WindowFromPoint(pointer);
+    return under && GetAncestor(under, GA_ROOT) == window;
+}
+
+INT_PTR OnMouseActivate(HWND window)
+{
+    const bool refuse = refuseActivation && !IsClickOn(window) &&
+                        GetTickCount() - shownWithoutActivationAt < kRefuseActivationSpan;
+    refuseActivation = refuse;
+    if (!refuse)
+        return FALSE;
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, MA_NOACTIVATE);
+    return TRUE;
+}
+
+}  // namespace
+
 void TogglePreviewWindow()
 {
     if (IsWindowVisible(appState.previewWindow)) {
+        refuseActivation = false;
         ShowWindow(appState.previewWindow, SW_HIDE);
         return;
     }
-    ShowWindow(appState.previewWindow, SW_SHOW);
-    RefreshPreview();
+    refuseActivation = true;
+    shownWithoutActivationAt = GetTickCount();
+    ShowWindow(appState.previewWindow, SW_SHOWNOACTIVATE);
 }
 
 // The suggested rectangle keeps the window's size in the new scale; a size change
@@ -27,9 +63,15 @@ static void OnDpiChanged(HWND window, LPARAM lParam)
 INT_PTR CALLBACK PreviewDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_PAINT:
+        PaintCurrentImage(window);
+        return TRUE;
     case WM_SIZE:
-        SendMessageW(appState.mainDialog, MSG_REFRESH_PREVIEW, 0, 0);
+        // The picture is centred, so all of it moves.
+        InvalidateRect(window, nullptr, FALSE);
         return FALSE;
+    case WM_MOUSEACTIVATE:
+        return OnMouseActivate(window);
     case WM_CLOSE:
         EndDialog(window, IDOK);
         return TRUE;

@@ -1,5 +1,9 @@
 #include "settings/settings_dialog.h"
 
+#include <commctrl.h>
+
+#include <cwctype>
+
 #include "app/app_state.h"
 #include "resources/resource.h"
 
@@ -28,6 +32,11 @@ void CheckBox(HWND dialog, int id)
     SendDlgItemMessageW(dialog, id, BM_SETCHECK, BST_CHECKED, 0);
 }
 
+constexpr wchar_t QualityTipTitle[] = L"画像品質";
+constexpr wchar_t QualityTipText[] = L"0から100までの整数を入力してください。";
+
+// Disabled boxes still show their marks, so OK stores back what the user chose for
+// when the image-size page is off again.
 void OnInitDialog(HWND dialog)
 {
     const Settings& settings = appState.settings;
@@ -36,7 +45,7 @@ void OnInitDialog(HWND dialog)
     for (const LayoutBox& box : LayoutBoxes) {
         if (settings.size == 1)
             EnableWindow(GetDlgItem(dialog, box.id), FALSE);
-        else if (settings.*box.field == 1)
+        if (settings.*box.field == 1)
             CheckBox(dialog, box.id);
     }
     wchar_t qualityText[64] = {};
@@ -44,16 +53,59 @@ void OnInitDialog(HWND dialog)
     SetDlgItemTextW(dialog, IDC_QUALITY, qualityText);
 }
 
-// Disabled boxes are stored too: a mark set before the image-size box was checked stays.
+// A whole number from 0 to 100, blanks around it allowed (the box opens with one in
+// front); false for anything else, an empty text included.
+bool ParseQuality(const wchar_t* text, int* quality)
+{
+    while (iswspace(*text))
+        ++text;
+    int value = 0;
+    int digits = 0;
+    for (; *text >= L'0' && *text <= L'9'; ++text, ++digits) {
+        value = value * 10 + (*text - L'0');
+        if (value > 100)
+            return false;
+    }
+    while (iswspace(*text))
+        ++text;
+    if (digits == 0 || *text != L'\0')
+        return false;
+    *quality = value;
+    return true;
+}
+
+// A balloon tip needs an edit control of version 6 of the common controls that has
+// them (Wine's has not); otherwise a message box says the same.
+void ShowQualityRange(HWND dialog)
+{
+    HWND box = GetDlgItem(dialog, IDC_QUALITY);
+    SetFocus(box);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    EDITBALLOONTIP tip = {};
+    tip.cbStruct = sizeof tip;
+    tip.pszTitle = QualityTipTitle;
+    tip.pszText = QualityTipText;
+    tip.ttiIcon = TTI_WARNING;
+    if (!SendMessageW(box, EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip)))
+        MessageBoxW(dialog, QualityTipText, L"Quirewick", MB_OK | MB_ICONWARNING);
+}
+
+// Disabled boxes are stored too: their marks are the user's choice for when the
+// image-size page is off. Nothing is stored while the quality is out of range.
 void OnOk(HWND dialog)
 {
+    wchar_t qualityText[64] = {};
+    GetWindowTextW(GetDlgItem(dialog, IDC_QUALITY), qualityText, 63);
+    int quality = 0;
+    if (!ParseQuality(qualityText, &quality)) {
+        ShowQualityRange(dialog);
+        return;
+    }
     Settings& settings = appState.settings;
     settings.size = IsBoxChecked(dialog, IDC_IMAGE_SIZE) ? 1 : 0;
     for (const LayoutBox& box : LayoutBoxes)
         settings.*box.field = IsBoxChecked(dialog, box.id) ? 1 : 0;
-    wchar_t qualityText[64] = {};
-    GetWindowTextW(GetDlgItem(dialog, IDC_QUALITY), qualityText, 63);
-    settings.quality = _wtoi(qualityText);
+    settings.quality = quality;
     EndDialog(dialog, IDOK);
 }
 

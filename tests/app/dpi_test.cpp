@@ -267,6 +267,9 @@ protected:
         SendMessageW(appState.fileListBox, LB_SETCARETINDEX, last, FALSE);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(appState.fileListBox));
+        // Both windows paint from the kept image when they are next painted.
+        UpdateWindow(GetDlgItem(dialog, IDC_THUMBNAIL));
+        UpdateWindow(appState.previewWindow);
     }
 
     HWND dialog = nullptr;
@@ -361,6 +364,7 @@ TEST_F(DpiTest, PreviewTakesTheSuggestedRectangleOnADpiChange)
     const int newDpi = ExpectedDpi() * 2;
     SendMessageW(appState.previewWindow, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi),
                  reinterpret_cast<LPARAM>(&suggested));
+    UpdateWindow(appState.previewWindow);
     RECT after = {};
     GetWindowRect(appState.previewWindow, &after);
     EXPECT_TRUE(EqualRect(&after, &suggested));

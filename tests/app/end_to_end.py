@@ -4,7 +4,9 @@
 Uses the real program as a person would, from outside its process: starts a copy of
 Quirewick.exe under Wine on the test session's display, checks the icons it gave its
 window, drops two files and a folder on its list and one more file on a button (X drag
-and drop, as a Linux file manager does it), clicks the first entry and sees it in the thumbnail box, presses
+and drop, as a Linux file manager does it), presses Down and sees the second entry in the
+thumbnail box, clicks the first entry and sees it there, opens the preview with a click
+in the thumbnail box and hides it with Escape, presses
 "作成...", types a name into the save dialog, confirms the completion box, checks the
 PDF with host tools, opens the settings dialog and cancels it with Escape, and closes
 the program with Escape.
@@ -123,6 +125,10 @@ def is_red(colour):
     return len(colour) == 3 and colour[0] > 200 and colour[1] < 60 and colour[2] < 60
 
 
+def is_blue(colour):
+    return len(colour) == 3 and colour[0] < 60 and colour[1] < 60 and colour[2] > 200
+
+
 def window_icons(display_name, window):
     """The icons Wine gave the X window (_NET_WM_ICON): size -> ARGB pixels, top-down."""
     connection = xdisplay.Display(display_name)
@@ -233,14 +239,44 @@ def drive(environment, out, screenshots, source_dir, program):
                                  top + height * 86 // DIALOG_UNITS, sources[:1])
     log("drag and drop on a button: %s" % steps)
     time.sleep(1)
+    thumbnail_centre = (round(146 * width / DIALOG_UNITS), round(40 * height / DIALOG_UNITS))
+    # The list has the keyboard after the drop: Down moves on to b.png (blue).
+    press(environment, main, "Down")
+    time.sleep(1)
+    keys_shot = os.path.join(screenshots, "main-after-down.png")
+    screenshot(environment, main, keys_shot)
+    check(is_blue(pixel(keys_shot, *thumbnail_centre)),
+          "after the drop Down shows b.png (blue): %s" % (pixel(keys_shot, *thumbnail_centre),))
     # Selecting the first entry, a.jpg, draws it into the thumbnail box.
     click(environment, main, 30, 11)
     time.sleep(1)
     main_shot = os.path.join(screenshots, "main.png")
     screenshot(environment, main, main_shot)
-    thumbnail_centre = (round(146 * width / DIALOG_UNITS), round(40 * height / DIALOG_UNITS))
     check(is_red(pixel(main_shot, *thumbnail_centre)),
           "a.jpg (red) shows in the thumbnail box: %s" % (pixel(main_shot, *thumbnail_centre),))
+
+    # A click in the thumbnail box shows the preview with the same picture; Escape in
+    # the preview hides just the preview.
+    click(environment, main, 146, 40)
+    preview = wait_for(lambda: visible_windows(environment, "Preview", pid), 20,
+                       "the preview window")[0]
+    time.sleep(1)
+    preview_shot = os.path.join(screenshots, "preview.png")
+    screenshot(environment, preview, preview_shot)
+    _, _, preview_width, preview_height = geometry(environment, preview)
+    preview_centre = (preview_width // 2, preview_height // 2)
+    check(is_red(pixel(preview_shot, *preview_centre)),
+          "a.jpg (red) shows in the preview: %s" % (pixel(preview_shot, *preview_centre),))
+    # A person clicks into the preview to give it the keyboard.
+    run(environment, "xdotool", "mousemove", "--window", str(preview), str(preview_centre[0]),
+        str(preview_centre[1]), "click", "1")
+    time.sleep(0.5)
+    run(environment, "xdotool", "key", "--clearmodifiers", "Escape")
+    wait_for(lambda: not visible_windows(environment, "Preview", pid), 20,
+             "the preview to hide")
+    time.sleep(0.5)
+    check(program.poll() is None and visible_windows(environment, "Quirewick", pid) == [main],
+          "Escape in the preview leaves the program running")
 
     before = set(visible_windows(environment, None, pid))
     click(environment, main, 147, 165)  # "作成..."

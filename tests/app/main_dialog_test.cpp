@@ -20,6 +20,7 @@
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/main_dialog_run.h"
+#include "tests/common/mouse_input.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +64,42 @@ std::vector<int> SelectedItems(HWND listBox)
     return selected;
 }
 
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+COLORREF CentreOf(HWND window)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    const COLORREF colour = GetPixel(dc, client.right / 2, client.bottom / 2);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+// A real left click (through the input queue) on item index of listBox.
+void ClickItem(HWND listBox, int index)
+{
+    RECT item = {};
+    SendMessageW(listBox, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(listBox, &centre);
+    ClickOnScreen(centre.x, centre.y);
+    // The input arrives through the display server; wait for the button to come up.
+    for (int round = 0; round < 100; ++round) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+        if (round > 5 && GetCapture() == nullptr)
+            break;
+    }
+}
+
 // Windows that came into being or were activated while a hook was installed. Their
 // creation is refused, so a dialog opened by mistake cannot block the test.
 struct WindowWatch {
@@ -96,9 +133,8 @@ WindowWatch RunCommandWatched(HWND dialog, WORD command)
     return watch;
 }
 
-// Feeds one key press through the accelerator table as the message loop does, with
-// Ctrl and Shift held as given. True when it was translated.
-bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool shift = false)
+// Ctrl and Shift held or not, Alt not, as the keyboard state the next key sees.
+void SetModifiers(bool control, bool shift)
 {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
@@ -106,15 +142,50 @@ bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool
     keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
     keys[VK_MENU] = keys[VK_LMENU] = 0;
     SetKeyboardState(keys);
+}
+
+// Feeds one key press through the accelerator table alone, with Ctrl and Shift held as
+// given. True when it was translated.
+bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool shift = false)
+{
+    SetModifiers(control, shift);
     MSG message = {};
     message.hwnd = target;
     message.message = WM_KEYDOWN;
     message.wParam = key;
     message.lParam = 1 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16);
     const bool translated = TranslateAcceleratorW(appState.mainDialog, accelerators, &message) != 0;
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_SHIFT] = keys[VK_LSHIFT] = 0;
-    SetKeyboardState(keys);
+    SetModifiers(false, false);
     return translated;
+}
+
+// What the program's message loop does with one message.
+void RunThroughLoop(HACCEL accelerators, MSG message)
+{
+    if (TranslateAppMessage(appState.mainDialog, accelerators, &message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+// One key press and release for target, through the program's message loop, with the
+// characters it makes.
+void FeedKey(HACCEL accelerators, HWND target, UINT key, bool shift = false)
+{
+    SetModifiers(false, shift);
+    const LPARAM scan = LPARAM(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    RunThroughLoop(accelerators, MSG{target, WM_KEYDOWN, key, 1 | scan, 0, {}});
+    RunThroughLoop(accelerators, MSG{target, WM_KEYUP, key, LPARAM(0xC0000001) | scan, 0, {}});
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Left for the test to find, as the loop would have ended on it.
+            PostQuitMessage(int(message.wParam));
+            break;
+        }
+        RunThroughLoop(accelerators, message);
+    }
+    SetModifiers(false, false);
 }
 
 class MainDialogTest : public testing::Test {
@@ -239,7 +310,8 @@ struct ListCommandCase {
 const ListCommandCase listCommandCases[] = {
     {"Up", IDC_UP, VK_UP, true, {2}, {L"a.png", L"c.png", L"b.jpg", L"d.bmp"}, {1}},
     {"Down", IDC_DOWN, VK_DOWN, true, {1}, {L"a.png", L"c.png", L"b.jpg", L"d.bmp"}, {2}},
-    {"Delete", IDC_DELETE, VK_DELETE, false, {0, 3}, {L"b.jpg", L"c.png"}, {}},
+    // The entry that took the first deleted one's place is selected.
+    {"Delete", IDC_DELETE, VK_DELETE, false, {0, 3}, {L"b.jpg", L"c.png"}, {0}},
     {"SelectAllCtrlA", CMD_SELECT_ALL, 'A', true, {1}, {L"a.png", L"b.jpg", L"c.png", L"d.bmp"},
      {0, 1, 2, 3}},
     // Home alone selects every entry, also where the list box would go to its first entry.
@@ -367,22 +439,96 @@ class ListNotificationTest : public MainDialogTest,
 TEST_P(ListNotificationTest, OnlySelectionChangeDrawsTheThumbnail)
 {
     const ListNotificationCase& row = GetParam();
-    ASSERT_TRUE(WriteSolidBmp((sources / "red.bmp").wstring(), 8, 8, RGB(255, 0, 0)));
+    const COLORREF red = RGB(255, 0, 0);
+    const COLORREF blue = RGB(0, 0, 255);
+    ASSERT_TRUE(WriteSolidBmp((sources / "red.bmp").wstring(), 8, 8, red));
+    ASSERT_TRUE(WriteSolidBmp((sources / "blue.bmp").wstring(), 8, 8, blue));
     CreateMainDialog();
     SendMessageW(dialog, WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({(sources / "red.bmp").wstring()})), 0);
-    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 0, FALSE);
-    SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, 0);
+                 reinterpret_cast<WPARAM>(MakeDrop({(sources / "red.bmp").wstring(),
+                                                    (sources / "blue.bmp").wstring()})), 0);
+    PumpMessages();
+    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    ASSERT_EQ(CentreOf(thumbnail), red) << "the focus rectangle is on the first entry";
+    // The list box's own messages move the focus rectangle without a notification.
+    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
+    SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, 1);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, row.notification),
                  reinterpret_cast<LPARAM>(appState.fileListBox));
+    PumpMessages();
+    EXPECT_EQ(CentreOf(thumbnail), row.draws ? blue : red);
+}
 
+// Delete shows the entry that takes the deleted one's place, decoded once; the last
+// Delete leaves both windows blank.
+TEST_F(MainDialogTest, DeleteShowsTheNextEntryAndBlanksAnEmptyList)
+{
+    const COLORREF red = RGB(255, 0, 0);
+    const COLORREF blue = RGB(0, 0, 255);
+    ASSERT_TRUE(WriteSolidBmp((sources / "red.bmp").wstring(), 8, 8, red));
+    ASSERT_TRUE(WriteSolidBmp((sources / "blue.bmp").wstring(), 8, 8, blue));
+    CreateMainDialog();
+    SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
+    SendMessageW(dialog, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({(sources / "red.bmp").wstring(),
+                                                    (sources / "blue.bmp").wstring()})), 0);
+    PumpMessages();
     HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
-    RECT client = {};
-    GetClientRect(thumbnail, &client);
-    HDC dc = GetDC(thumbnail);
-    const COLORREF centre = GetPixel(dc, client.right / 2, client.bottom / 2);
-    ReleaseDC(thumbnail, dc);
-    EXPECT_EQ(centre == RGB(255, 0, 0), row.draws) << std::hex << centre;
+    ASSERT_EQ(CentreOf(thumbnail), red);
+    const unsigned decodes = appState.previewImage.decodeCount;
+    Select({0});
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
+    PumpMessages();
+    EXPECT_EQ(SelectedItems(appState.fileListBox), std::vector<int>{0});
+    EXPECT_EQ(CentreOf(thumbnail), blue);
+    EXPECT_EQ(CentreOf(appState.previewWindow), blue);
+    EXPECT_EQ(appState.previewImage.decodeCount, decodes + 1);
+
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
+    PumpMessages();
+    EXPECT_TRUE(appState.sourceList.empty());
+    EXPECT_EQ(CentreOf(thumbnail), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(CentreOf(appState.previewWindow), GetSysColor(COLOR_BTNFACE));
+}
+
+// After plain arrow keys and after deletes, a click shows the entry clicked.
+TEST_F(MainDialogTest, ClicksAfterArrowKeysAndDeletesShowTheClickedEntry)
+{
+    std::vector<std::wstring> paths;
+    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 160, 0), RGB(200, 200, 0),
+                                RGB(0, 200, 200)};
+    for (int index = 0; index < 5; ++index) {
+        paths.push_back((sources / ("c" + std::to_string(index) + ".bmp")).wstring());
+        ASSERT_TRUE(WriteSolidBmp(paths.back(), 8, 8, colours[index]));
+    }
+    CreateMainDialog();
+    SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
+    SetForegroundWindow(dialog);
+    SetFocus(appState.fileListBox);
+    PumpMessages();
+    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    HACCEL accelerators = CreateAppAccelerators();
+    FeedKey(accelerators, appState.fileListBox, VK_DOWN);
+    FeedKey(accelerators, appState.fileListBox, VK_DOWN);
+    PumpMessages();
+    EXPECT_EQ(CentreOf(thumbnail), colours[2]);
+    for (int index : {0, 3, 2}) {
+        ClickItem(appState.fileListBox, index);
+        PumpMessages();
+        EXPECT_EQ(CentreOf(thumbnail), colours[index]) << "click on " << index;
+    }
+    FeedKey(accelerators, appState.fileListBox, VK_DELETE);   // c2 goes, c3 takes its place
+    PumpMessages();
+    EXPECT_EQ(CentreOf(thumbnail), colours[3]);
+    FeedKey(accelerators, appState.fileListBox, VK_DELETE);   // c3 goes
+    PumpMessages();
+    EXPECT_EQ(CentreOf(thumbnail), colours[4]);
+    for (int index : {2, 0}) {   // the list is c0, c1, c4
+        ClickItem(appState.fileListBox, index);
+        PumpMessages();
+        EXPECT_EQ(CentreOf(thumbnail), colours[index == 2 ? 4 : index]) << "click on " << index;
+    }
+    DestroyAcceleratorTable(accelerators);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notifications, ListNotificationTest,
@@ -408,7 +554,6 @@ struct CloseCase {
 
 const CloseCase closeCases[] = {
     {"EscapeInList", true, false},
-    {"EscapeInPreview", true, true},
     {"CloseBox", false, false},
 };
 
@@ -428,7 +573,7 @@ TEST_P(CloseTest, CloseTakesEverythingDown)
         HWND target = row.fromPreview ? preview : appState.fileListBox;
         if (row.fromPreview)
             ShowWindow(preview, SW_SHOW);
-        EXPECT_TRUE(TranslateKey(accelerators, target, VK_ESCAPE, false));
+        FeedKey(accelerators, target, VK_ESCAPE);
     } else {
         SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
@@ -457,6 +602,72 @@ INSTANTIATE_TEST_SUITE_P(Routes, CloseTest, testing::ValuesIn(closeCases),
                          [](const testing::TestParamInfo<CloseCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Under the main loop Escape pressed in the preview window hides just the preview.
+TEST_F(MainDialogTest, EscapeInThePreviewHidesItAndTheProgramRuns)
+{
+    HACCEL accelerators = CreateAppAccelerators();
+    CreateMainDialog();
+    DropSources();
+    SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
+    ASSERT_TRUE(IsWindowVisible(appState.previewWindow));
+    FeedKey(accelerators, appState.previewWindow, VK_ESCAPE);
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_TRUE(IsWindow(appState.previewWindow));
+    EXPECT_FALSE(IsWindowVisible(appState.previewWindow));
+    EXPECT_EQ(appState.sourceList.size(), 4u);
+    MSG quit = {};
+    EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    DestroyAcceleratorTable(accelerators);
+}
+
+TEST_F(MainDialogTest, ListHasTheFocusAfterStartAndAfterADrop)
+{
+    CreateMainDialog();
+    SetForegroundWindow(dialog);
+    PumpMessages();
+    EXPECT_EQ(GetFocus(), appState.fileListBox);
+    SetFocus(GetDlgItem(dialog, IDC_SETTINGS));
+    DropSources();
+    EXPECT_EQ(GetFocus(), appState.fileListBox);
+}
+
+// Tab and Shift+Tab walk the controls in template order; Enter and Space press the
+// focused button; the six accelerators still come first.
+TEST_F(MainDialogTest, KeyboardReachesEveryControlInTemplateOrder)
+{
+    HACCEL accelerators = CreateAppAccelerators();
+    CreateMainDialog();
+    DropSources();
+    SetForegroundWindow(dialog);
+    PumpMessages();
+    Select({1});
+    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
+    SetFocus(appState.fileListBox);
+    const int order[] = {IDC_THUMBNAIL, IDC_UP, IDC_DOWN, IDC_DELETE, IDC_CREATE, IDC_SETTINGS,
+                         IDC_FILE_LIST};
+    for (int id : order) {
+        FeedKey(accelerators, GetFocus(), VK_TAB);
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, id)) << "Tab to " << id;
+    }
+    for (int back = 0; back < 4; ++back)
+        FeedKey(accelerators, GetFocus(), VK_TAB, true);
+    ASSERT_EQ(GetFocus(), GetDlgItem(dialog, IDC_DOWN)) << "Shift+Tab back from the list";
+
+    FeedKey(accelerators, GetFocus(), VK_RETURN);
+    EXPECT_EQ(SourceNames(), (std::vector<std::wstring>{L"a.png", L"c.png", L"b.jpg", L"d.bmp"}));
+    FeedKey(accelerators, GetFocus(), VK_TAB, true);
+    ASSERT_EQ(GetFocus(), GetDlgItem(dialog, IDC_UP));
+    FeedKey(accelerators, GetFocus(), VK_SPACE);
+    EXPECT_EQ(SourceNames(), (std::vector<std::wstring>{L"a.png", L"b.jpg", L"c.png", L"d.bmp"}));
+
+    // Delete from a focused button is still the accelerator, not a key for the button.
+    FeedKey(accelerators, GetFocus(), VK_DELETE);
+    EXPECT_EQ(SourceNames(), (std::vector<std::wstring>{L"a.png", L"c.png", L"d.bmp"}));
+    FeedKey(accelerators, GetFocus(), VK_ESCAPE);
+    EXPECT_FALSE(IsWindow(dialog));
+    DestroyAcceleratorTable(accelerators);
+}
 
 TEST_F(MainDialogTest, WorkingFolderWithFilesStaysAfterClose)
 {

@@ -143,6 +143,15 @@ void RemoveFolderLink(const std::wstring& link)
     RemoveDirectoryW(link.c_str());
 }
 
+// The names FillSeven gives, by number: "3" is 3.jpg.
+Names Numbered(const Names& numbers)
+{
+    Names names;
+    for (const std::wstring& number : numbers)
+        names.push_back(number + L".jpg");
+    return names;
+}
+
 std::wstring FileName(const std::wstring& path)
 {
     return PathFindFileNameW(path.c_str());
@@ -422,9 +431,7 @@ TEST_P(MoveTest, SelectedItemsMoveOnePlaceOrNotAtAll)
     else
         MoveSelectionDown();
 
-    Names expected;
-    for (const std::wstring& number : row.order)
-        expected.push_back(number + L".jpg");
+    const Names expected = Numbered(row.order);
     EXPECT_EQ(ItemTexts(), expected);
     ExpectInStep();
     EXPECT_EQ(Selection(), row.after);
@@ -444,49 +451,126 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageListTest, DeleteWithoutSelectionEmptiesBothLists)
 {
     FillSeven({});
-    DeleteSelection(dialog_);
+    DeleteSelection();
     EXPECT_TRUE(appState.sourceList.empty());
     EXPECT_EQ(SendMessageW(listBox_, LB_GETCOUNT, 0, 0), 0);
 }
 
-COLORREF ThumbnailPixel(HWND dialog)
+struct DeleteCase {
+    const char* name;
+    std::vector<int> selected;
+    Names order;      // item texts afterwards, by number
+    int current;      // selected, with the focus rectangle; -1 for an empty list
+};
+
+void PrintTo(const DeleteCase& row, std::ostream* out)
 {
-    HWND box = GetDlgItem(dialog, IDC_THUMBNAIL);
-    RECT client = {};
-    GetClientRect(box, &client);
-    HDC dc = GetDC(box);
-    const COLORREF pixel = GetPixel(dc, client.right / 2, client.bottom / 2);
-    ReleaseDC(box, dc);
-    return pixel;
+    *out << row.name;
 }
 
-void PaintThumbnail(HWND dialog, COLORREF colour)
-{
-    HWND box = GetDlgItem(dialog, IDC_THUMBNAIL);
-    RECT client = {};
-    GetClientRect(box, &client);
-    HBRUSH brush = CreateSolidBrush(colour);
-    HDC dc = GetDC(box);
-    FillRect(dc, &client, brush);
-    ReleaseDC(box, dc);
-    DeleteObject(brush);
-}
+class DeleteTest : public ImageListTest, public testing::WithParamInterface<DeleteCase> {};
 
-// Shown without activation: a hidden window's surface has no pixels to read back.
-TEST_F(ImageListTest, DeleteRemovesExactlyTheSelectedAndBlanksTheThumbnail)
+// The entry that takes the first deleted one's place becomes the one selection, so a
+// second Delete takes just that one.
+TEST_P(DeleteTest, DeleteRemovesExactlyTheSelectedAndSelectsTheNextOne)
 {
-    SetWindowPos(dialog_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(dialog_, SW_SHOWNOACTIVATE);
-    UpdateWindow(dialog_);
-    const COLORREF red = RGB(200, 10, 10);
-    PaintThumbnail(dialog_, red);
-    ASSERT_EQ(ThumbnailPixel(dialog_), red);
-
-    FillSeven({1, 3});
-    DeleteSelection(dialog_);
-    EXPECT_EQ(ItemTexts(), (Names{L"0.jpg", L"2.jpg", L"4.jpg", L"5.jpg", L"6.jpg"}));
+    const DeleteCase& row = GetParam();
+    FillSeven(row.selected);
+    DeleteSelection();
+    const Names expected = Numbered(row.order);
+    EXPECT_EQ(ItemTexts(), expected);
     ExpectInStep();
-    EXPECT_EQ(ThumbnailPixel(dialog_), GetSysColor(COLOR_BTNFACE));
+    if (row.current < 0) {
+        EXPECT_TRUE(Selection().empty());
+        return;
+    }
+    EXPECT_EQ(Selection(), std::vector<int>{row.current});
+    EXPECT_EQ(SendMessageW(listBox_, LB_GETCARETINDEX, 0, 0), row.current);
+
+    DeleteSelection();
+    EXPECT_EQ(appState.sourceList.size(), expected.size() - 1);
+    ExpectInStep();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletes, DeleteTest,
+    testing::Values(
+        DeleteCase{"middle_1_3", {1, 3}, {L"0", L"2", L"4", L"5", L"6"}, 1},
+        DeleteCase{"first", {0}, {L"1", L"2", L"3", L"4", L"5", L"6"}, 0},
+        // Nothing comes after the last one: the new last entry takes over.
+        DeleteCase{"last_two", {5, 6}, {L"0", L"1", L"2", L"3", L"4"}, 4},
+        DeleteCase{"all_selected", {0, 1, 2, 3, 4, 5, 6}, {}, -1}));
+
+// Width of the widest item text in the list box's own font.
+LONG WidestText(HWND listBox, const Names& texts)
+{
+    HDC dc = GetDC(listBox);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(listBox, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const std::wstring& text : texts) {
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(listBox, dc);
+    return widest;
+}
+
+// The sideways scroll reaches the end of the widest name and no further than a little
+// beyond, after drops and deletes alike.
+TEST_F(ImageListTest, HorizontalExtentFollowsTheWidestName)
+{
+    const std::wstring longName = std::wstring(90, L'w') + L".jpg";
+    Drop({Path(L"short.jpg"), Path(longName), Path(L"mid_length_name.jpg")});
+    auto expectExtent = [&](const Names& texts) {
+        const LONG widest = WidestText(listBox_, texts);
+        const LRESULT extent = SendMessageW(listBox_, LB_GETHORIZONTALEXTENT, 0, 0);
+        EXPECT_GE(extent, widest);
+        EXPECT_LE(extent, widest + 16);
+    };
+    expectExtent({longName});
+    RECT client = {};
+    GetClientRect(listBox_, &client);
+    EXPECT_GT(SendMessageW(listBox_, LB_GETHORIZONTALEXTENT, 0, 0), client.right)
+        << "the long name does not fit, so the list scrolls";
+
+    SendMessageW(listBox_, LB_SETSEL, TRUE, 1);
+    DeleteSelection();
+    expectExtent({L"mid_length_name.jpg"});
+    SendMessageW(listBox_, LB_SETSEL, FALSE, -1);
+    DeleteSelection();
+    EXPECT_EQ(SendMessageW(listBox_, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+}
+
+// The focus rectangle stays on its entry when the entries move.
+TEST_F(ImageListTest, MovesKeepTheCaretOnItsEntry)
+{
+    struct CaretCase {
+        bool up;
+        std::vector<int> selected;
+        int caretBefore;
+        int caretAfter;
+    };
+    const CaretCase cases[] = {
+        {true, {2, 3}, 3, 2},   // on a moved entry
+        {true, {2, 3}, 1, 3},   // on the entry the block passes
+        {false, {2, 3}, 2, 3},
+        {false, {2, 3}, 4, 2},
+        {true, {2, 3}, 6, 6},   // untouched
+    };
+    for (const CaretCase& row : cases) {
+        SCOPED_TRACE(testing::Message() << (row.up ? "up" : "down") << " caret " << row.caretBefore);
+        SendMessageW(listBox_, LB_RESETCONTENT, 0, 0);
+        appState.sourceList.clear();
+        FillSeven(row.selected);
+        SendMessageW(listBox_, LB_SETCARETINDEX, row.caretBefore, FALSE);
+        const std::wstring entry = appState.sourceList[size_t(row.caretBefore)];
+        row.up ? MoveSelectionUp() : MoveSelectionDown();
+        const LRESULT caret = SendMessageW(listBox_, LB_GETCARETINDEX, 0, 0);
+        EXPECT_EQ(caret, row.caretAfter);
+        EXPECT_EQ(appState.sourceList[size_t(caret)], entry);
+    }
 }
 
 TEST_F(ImageListTest, SelectAllSelectsEveryItemAndToleratesAnEmptyList)

@@ -6,23 +6,24 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "imaging/image_codec.h"
 #include "imaging/preview.h"
 #include "resources/resource.h"
 #include "tests/common/dialog_template.h"
+#include "tests/common/mouse_input.h"
 #include "tests/imaging/test_images.h"
 
 namespace {
 
 // What the test's main dialog saw, in order.
 struct DialogLog {
-    int refreshes = 0;
     int toggles = 0;
     HWND captureAtToggle = nullptr;
 };
 DialogLog dialogLog;
 
 // Stands in for the program's main dialog: the set-up the preview relies on, and the
-// dispatch of the two private messages.
+// dispatch of the list's selection changes and of the thumbnail box's click.
 void InitTestMainDialog(HWND dialog)
 {
     appState.mainDialog = dialog;
@@ -36,15 +37,15 @@ void InitTestMainDialog(HWND dialog)
     SetWindowPos(appState.previewWindow, nullptr, 10, 10, 320, 180, SWP_NOZORDER);
 }
 
-INT_PTR CALLBACK TestMainDialogProc(HWND dialog, UINT message, WPARAM, LPARAM)
+INT_PTR CALLBACK TestMainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
         InitTestMainDialog(dialog);
         return TRUE;
-    case MSG_REFRESH_PREVIEW:
-        ++dialogLog.refreshes;
-        RefreshPreview();
+    case WM_COMMAND:
+        if (wParam == MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE))
+            RefreshPreview();
         return TRUE;
     case MSG_TOGGLE_PREVIEW:
         ++dialogLog.toggles;
@@ -63,6 +64,24 @@ void PumpMessages()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+}
+
+// Runs the loop of some modal window of the program until done() or the input has
+// long been handled.
+template <typename DoneFn>
+void PumpUntil(DoneFn done)
+{
+    for (int round = 0; round < 200 && !done(); ++round) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
+}
+
+// Long enough for the window manager to have activated a new window, had it wanted to.
+void PumpForTheWindowManager()
+{
+    const DWORD start = GetTickCount();
+    PumpUntil([&] { return GetTickCount() - start > 500; });
 }
 
 COLORREF PixelOf(HWND window, int x, int y)
@@ -125,8 +144,11 @@ protected:
     {
         DestroyWindow(appState.mainDialog);
         PumpMessages();
+        ReleasePreviewImage();
         appState = AppState();
     }
+
+    unsigned Decodes() const { return appState.previewImage.decodeCount; }
 
     // Shows the preview window without drawing and lets every pending paint run, so
     // what a test draws afterwards stays on the screen.
@@ -137,7 +159,8 @@ protected:
         PumpMessages();
     }
 
-    // Fills the list and the list box in step, current (selected, focus rectangle) at index.
+    // Fills the list and the list box in step, current (selected, focus rectangle) at
+    // index, and lets the windows paint.
     void SetList(const std::vector<std::wstring>& paths, int current = 0)
     {
         SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
@@ -148,6 +171,8 @@ protected:
             SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, current);
             SendMessageW(appState.fileListBox, LB_SETCARETINDEX, current, FALSE);
         }
+        RefreshPreview();
+        PumpMessages();
     }
 
     std::wstring SolidImage(int width, int height, COLORREF colour = imageColour,
@@ -216,224 +241,249 @@ void ExpectFittedPicture(GetPixelFn getPixel, SIZE client, const FittedRect& r)
     }
 }
 
+// A memory bitmap of the given size, filled with the marker colour, selected into a DC.
+struct MemoryCanvas {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    MemoryCanvas(int width, int height)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        previous = SelectObject(dc, bitmap);
+        RECT all = {0, 0, width, height};
+        HBRUSH marker = CreateSolidBrush(markerColour);
+        FillRect(dc, &all, marker);
+        DeleteObject(marker);
+    }
+    ~MemoryCanvas()
+    {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF Pixel(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
 TEST_F(Preview, DrawsTheImageFittedOnTheButtonFace)
 {
     for (const FitCase& row : fitCases) {
         SCOPED_TRACE(testing::Message() << row.imageWidth << "x" << row.imageHeight);
-        // A frameless popup, since a captioned window cannot be made 100 pixels wide.
-        HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE,
-                                      40, 300, row.clientWidth, row.clientHeight,
-                                      appState.mainDialog, nullptr, nullptr, nullptr);
-        ASSERT_TRUE(window);
-        UpdateWindow(window);
-        PumpMessages();
-        ASSERT_EQ(row.clientWidth, ClientSize(window).cx);
-        ASSERT_EQ(row.clientHeight, ClientSize(window).cy);
-        Paint(window, markerColour);
-        DrawImageFitted(window, SolidImage(row.imageWidth, row.imageHeight).c_str());
-        ExpectFittedPicture([&](int x, int y) { return PixelOf(window, x, y); },
-                            ClientSize(window), row.expected);
-        DestroyWindow(window);
+        HBITMAP image = DecodeImageFile(SolidImage(row.imageWidth, row.imageHeight).c_str());
+        ASSERT_TRUE(image);
+        MemoryCanvas canvas(row.clientWidth, row.clientHeight);
+        DrawImageFitted(canvas.dc, {0, 0, row.clientWidth, row.clientHeight}, image);
+        ExpectFittedPicture([&](int x, int y) { return canvas.Pixel(x, y); },
+                            {row.clientWidth, row.clientHeight}, row.expected);
+        DeleteObject(image);
     }
 }
 
-TEST_F(Preview, RefreshDrawsTheCurrentEntryIntoBothWindows)
+TEST_F(Preview, NoImageDrawsTheButtonFaceOnly)
+{
+    MemoryCanvas canvas(40, 30);
+    DrawImageFitted(canvas.dc, {0, 0, 40, 30}, nullptr);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), canvas.Pixel(20, 15));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), canvas.Pixel(0, 0));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), canvas.Pixel(39, 29));
+}
+
+void ExpectShowsImage(HWND window, int width, int height)
+{
+    const SIZE client = ClientSize(window);
+    ExpectFittedPicture([&](int x, int y) { return PixelOf(window, x, y); }, client,
+                        FitImageRect(client.cx, client.cy, width, height));
+}
+
+// The current entry is the one with the focus rectangle, not the first selected one.
+TEST_F(Preview, BothWindowsShowTheCaretEntryFromOneDecode)
 {
     ShowPreviewQuietly();
-    SetList({SolidImage(30, 50, markerColour, L"first.bmp"), SolidImage(30, 50)}, 1);
-    ASSERT_EQ(1, SendMessageW(appState.fileListBox, LB_GETCURSEL, 0, 0));
-    Paint(thumbnail, markerColour);
-    Paint(preview, markerColour);
-    SendMessageW(appState.mainDialog, MSG_REFRESH_PREVIEW, 0, 0);
-    for (HWND window : {thumbnail, preview}) {
-        const SIZE client = ClientSize(window);
-        ExpectFittedPicture([&](int x, int y) { return PixelOf(window, x, y); }, client,
-                            FitImageRect(client.cx, client.cy, 30, 50));
-    }
+    SetList({SolidImage(30, 50, markerColour, L"first.bmp"), SolidImage(30, 50)}, 0);
+    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
+    ASSERT_EQ(1, SendMessageW(appState.fileListBox, LB_GETSELCOUNT, 0, 0));
+    const unsigned before = Decodes();
+    RefreshPreview();
+    PumpMessages();
+    ExpectShowsImage(thumbnail, 30, 50);
+    ExpectShowsImage(preview, 30, 50);
+    EXPECT_EQ(before + 1, Decodes());
 }
 
-TEST_F(Preview, UndecodableFileLeavesTheButtonFace)
+// The stored 24 x 16 picture tagged "row 0 at the right" is kept 16 x 24, its stored
+// bottom-left block (yellow) shown top left; a transparent pixel is kept white.
+TEST_F(Preview, KeptImageIsUprightAndOnWhite)
+{
+    SetList({std::wstring(QW_ORIENTATION_FIXTURES) + L"\\orientation_6.jpg"});
+    BITMAP size = {};
+    ASSERT_TRUE(GetObjectW(appState.previewImage.bitmap, sizeof size, &size));
+    EXPECT_EQ(16, size.bmWidth);
+    EXPECT_EQ(24, size.bmHeight);
+    const uint32_t topLeft = PixelAt(appState.previewImage.bitmap, 3, 3);
+    EXPECT_GT(topLeft >> 16 & 0xFF, 0xB0u) << std::hex << topLeft;   // red
+    EXPECT_GT(topLeft >> 8 & 0xFF, 0xB0u) << std::hex << topLeft;    // green
+    EXPECT_LT(topLeft & 0xFF, 0x60u) << std::hex << topLeft;         // blue
+
+    SetList({FixturePath(L"rgba_3x2.png")});
+    EXPECT_EQ(0xFFFFFFFFu, PixelAt(appState.previewImage.bitmap, 2, 1));
+    EXPECT_EQ(0xFFFF0000u, PixelAt(appState.previewImage.bitmap, 0, 0));
+}
+
+TEST_F(Preview, UndecodableFileLeavesTheButtonFaceAndIsNotTriedAgain)
 {
     ShowPreviewQuietly();
     const std::wstring text = folder.File(L"notes.txt");
     ASSERT_TRUE(WriteBytes(text, "text", 4));
     SetList({text});
-    Paint(thumbnail, markerColour);
-    Paint(preview, markerColour);
-    RefreshPreview();
     for (HWND window : {thumbnail, preview}) {
         const SIZE client = ClientSize(window);
         EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(window, client.cx / 2, client.cy / 2));
         EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(window, 1, 1));
     }
-}
-
-TEST_F(Preview, EmptyListDrawsNothing)
-{
-    ShowPreviewQuietly();
-    SetList({});
-    Paint(thumbnail, markerColour);
-    Paint(preview, markerColour);
-    RefreshPreview();
-    EXPECT_EQ(markerColour, CentreOf(thumbnail));
-    EXPECT_EQ(markerColour, CentreOf(preview));
-}
-
-TEST_F(Preview, SizeChangeOfThePreviewRedrawsBothWindows)
-{
-    ShowPreviewQuietly();
-    SetList({SolidImage(30, 50)});
-    Paint(thumbnail, markerColour);
-    dialogLog.refreshes = 0;
-    SetWindowPos(preview, nullptr, 0, 0, 260, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_GE(dialogLog.refreshes, 1);
-    EXPECT_EQ(imageColour, CentreOf(thumbnail));
-    EXPECT_EQ(imageColour, CentreOf(preview));
-}
-
-// A hidden window has no pixels to read back (its DC draws nowhere, under Wine as on
-// Windows), so for one chosen window the program's GetDC hands out a memory bitmap
-// instead: whatever would have been drawn into the window lands there.
-void* PatchUser32Import(const char* procName, void* replacement)
-{
-    BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         module->Name; ++module) {
-        if (_stricmp(reinterpret_cast<char*>(base + module->Name), "user32.dll") != 0)
-            continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (strcmp(reinterpret_cast<const char*>(byName->Name), procName) != 0)
-                continue;
-            DWORD protection;
-            VirtualProtect(&slots->u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
-            void* previous = reinterpret_cast<void*>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof(void*), protection, &protection);
-            return previous;
-        }
-    }
-    return nullptr;
-}
-
-using GetDcFn = HDC(WINAPI*)(HWND);
-using ReleaseDcFn = int(WINAPI*)(HWND, HDC);
-
-struct Canvas {
-    HWND window = nullptr;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previousBitmap = nullptr;
-    int dcRequests = 0;
-    GetDcFn realGetDc = nullptr;
-    ReleaseDcFn realReleaseDc = nullptr;
-};
-Canvas canvas;
-
-HDC WINAPI CanvasGetDc(HWND window)
-{
-    if (window != canvas.window)
-        return canvas.realGetDc(window);
-    ++canvas.dcRequests;
-    return canvas.dc;
-}
-
-int WINAPI CanvasReleaseDc(HWND window, HDC dc)
-{
-    return dc == canvas.dc ? 1 : canvas.realReleaseDc(window, dc);
-}
-
-// While it lives, drawing into window goes to a memory bitmap of its client size.
-struct CanvasFor {
-    explicit CanvasFor(HWND window)
-    {
-        const SIZE size = ClientSize(window);
-        canvas = Canvas();
-        canvas.window = window;
-        canvas.dc = CreateCompatibleDC(nullptr);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = size.cx;
-        info.bmiHeader.biHeight = -size.cy;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        canvas.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        canvas.previousBitmap = SelectObject(canvas.dc, canvas.bitmap);
-        RECT all = {0, 0, size.cx, size.cy};
-        HBRUSH marker = CreateSolidBrush(markerColour);
-        FillRect(canvas.dc, &all, marker);
-        DeleteObject(marker);
-        canvas.realGetDc = reinterpret_cast<GetDcFn>(
-            PatchUser32Import("GetDC", reinterpret_cast<void*>(CanvasGetDc)));
-        canvas.realReleaseDc = reinterpret_cast<ReleaseDcFn>(
-            PatchUser32Import("ReleaseDC", reinterpret_cast<void*>(CanvasReleaseDc)));
-    }
-    ~CanvasFor()
-    {
-        PatchUser32Import("GetDC", reinterpret_cast<void*>(canvas.realGetDc));
-        PatchUser32Import("ReleaseDC", reinterpret_cast<void*>(canvas.realReleaseDc));
-        SelectObject(canvas.dc, canvas.previousBitmap);
-        DeleteObject(canvas.bitmap);
-        DeleteDC(canvas.dc);
-        canvas = Canvas();
-    }
-    bool Hooked() const { return canvas.realGetDc && canvas.realReleaseDc; }
-    COLORREF Pixel(int x, int y) const { return GetPixel(canvas.dc, x, y); }
-};
-
-TEST_F(Preview, HiddenPreviewWindowIsDrawnIntoAllTheSame)
-{
-    SetList({SolidImage(30, 50)});
-    ASSERT_FALSE(IsWindowVisible(preview));
-    Paint(thumbnail, markerColour);
-    CanvasFor hidden(preview);
-    ASSERT_TRUE(hidden.Hooked());
-    RefreshPreview();
-    EXPECT_EQ(1, canvas.dcRequests);
-    const SIZE client = ClientSize(preview);
-    ExpectFittedPicture([&](int x, int y) { return hidden.Pixel(x, y); }, client,
-                        FitImageRect(client.cx, client.cy, 30, 50));
-    EXPECT_EQ(imageColour, CentreOf(thumbnail));
-}
-
-TEST_F(Preview, ToggleShowsAndDrawsThenHidesAndDrawsNothing)
-{
-    SetList({SolidImage(30, 50)});
-    ASSERT_FALSE(IsWindowVisible(preview));
-    Paint(thumbnail, markerColour);
-    TogglePreviewWindow();
-    EXPECT_TRUE(IsWindowVisible(preview));
-    EXPECT_EQ(imageColour, CentreOf(thumbnail));
-    EXPECT_EQ(imageColour, CentreOf(preview));
-
+    InvalidateRect(thumbnail, nullptr, FALSE);
     PumpMessages();
-    Paint(thumbnail, markerColour);
-    CanvasFor hidden(preview);
-    ASSERT_TRUE(hidden.Hooked());
-    TogglePreviewWindow();
-    EXPECT_FALSE(IsWindowVisible(preview));
-    EXPECT_EQ(0, canvas.dcRequests);
-    EXPECT_EQ(markerColour, CentreOf(thumbnail));
+    EXPECT_EQ(1u, Decodes());
 }
 
-// Runs the loop of some modal window of the program until done() or the input has
-// long been handled.
-template <typename DoneFn>
-void PumpUntil(DoneFn done)
+TEST_F(Preview, EmptyListShowsTheButtonFace)
 {
-    for (int round = 0; round < 200 && !done(); ++round) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    ShowPreviewQuietly();
+    SetList({SolidImage(30, 50)});
+    ASSERT_EQ(imageColour, CentreOf(thumbnail));
+    SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
+    appState.sourceList.clear();
+    RefreshPreview();
+    PumpMessages();
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(thumbnail));
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(preview));
+    EXPECT_EQ(nullptr, appState.previewImage.bitmap);
+}
+
+// Resizing, repainting over a window, hiding and showing again redraw from the kept image.
+TEST_F(Preview, RedrawsOfTheSameEntryDecodeNothing)
+{
+    ShowPreviewQuietly();
+    SetList({SolidImage(30, 50)});
+    ASSERT_EQ(1u, Decodes());
+    for (int step = 0; step < 30; ++step) {
+        SetWindowPos(preview, nullptr, 0, 0, 260 + step * 4, 200 + step * 3,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         PumpMessages();
     }
+    ExpectShowsImage(preview, 30, 50);
+
+    // What another window left over both is painted over when the system asks.
+    Paint(thumbnail, markerColour);
+    Paint(preview, markerColour);
+    RedrawWindow(appState.mainDialog, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ExpectShowsImage(thumbnail, 30, 50);
+    ExpectShowsImage(preview, 30, 50);
+
+    TogglePreviewWindow();
+    TogglePreviewWindow();
+    PumpMessages();
+    ExpectShowsImage(preview, 30, 50);
+    RefreshPreview();
+    PumpMessages();
+    EXPECT_EQ(1u, Decodes());
+}
+
+// Key presses already queued move the selection on before anything is decoded: only the
+// entry they end on is.
+TEST_F(Preview, SupersededSelectionChangesAreNotDecoded)
+{
+    ShowPreviewQuietly();
+    std::vector<std::wstring> paths;
+    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp"})
+        paths.push_back(SolidImage(30, 50, imageColour, name));
+    SetList(paths, 0);
+    ASSERT_EQ(1u, Decodes());
+    SetFocus(appState.fileListBox);
+    for (int press = 0; press < 3; ++press) {
+        PostMessageW(appState.fileListBox, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(appState.fileListBox, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    PumpMessages();
+    EXPECT_EQ(3, SendMessageW(appState.fileListBox, LB_GETCARETINDEX, 0, 0));
+    EXPECT_EQ(paths[3], appState.previewImage.path);
+    EXPECT_EQ(2u, Decodes());
+    ExpectShowsImage(thumbnail, 30, 50);
+}
+
+void SendKey(WORD key, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+LRESULT CaretIndex()
+{
+    return SendMessageW(appState.fileListBox, LB_GETCARETINDEX, 0, 0);
+}
+
+// While Down repeats nothing is decoded and both windows stay blank; the entry it stops
+// on is decoded once the key comes up.
+TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
+{
+    ShowPreviewQuietly();
+    std::vector<std::wstring> paths;
+    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp", L"5.bmp"})
+        paths.push_back(SolidImage(30, 50, imageColour, name));
+    SetList(paths, 0);
+    SetForegroundWindow(appState.mainDialog);
+    SetFocus(appState.fileListBox);
+    PumpMessages();
+    ASSERT_EQ(appState.fileListBox, GetFocus());
+    const unsigned before = Decodes();
+
+    SendKey(VK_DOWN, true);
+    PumpUntil([] { return CaretIndex() == 1; });
+    PumpMessages();
+    EXPECT_EQ(before + 1, Decodes()) << "a single press is shown at once";
+    for (int repeat = 0; repeat < 3; ++repeat)
+        SendKey(VK_DOWN, true);
+    PumpUntil([] { return CaretIndex() == 4; });
+    PumpForTheWindowManager();
+    EXPECT_EQ(before + 1, Decodes()) << "nothing decoded while the key repeats";
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(thumbnail));
+
+    SendKey(VK_DOWN, false);
+    PumpUntil([&] { return Decodes() == before + 2; });
+    PumpMessages();
+    EXPECT_EQ(before + 2, Decodes());
+    EXPECT_EQ(paths[4], appState.previewImage.path);
+    ExpectShowsImage(thumbnail, 30, 50);
+    ExpectShowsImage(preview, 30, 50);
+}
+
+TEST_F(Preview, ToggleShowsWithoutTakingTheFocusThenHides)
+{
+    SetList({SolidImage(30, 50)});
+    SetForegroundWindow(appState.mainDialog);
+    SetFocus(appState.fileListBox);
+    PumpMessages();
+    ASSERT_EQ(appState.fileListBox, GetFocus());
+    ASSERT_FALSE(IsWindowVisible(preview));
+    TogglePreviewWindow();
+    PumpForTheWindowManager();
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(appState.fileListBox, GetFocus());
+    EXPECT_EQ(appState.mainDialog, GetActiveWindow());
+    ExpectShowsImage(preview, 30, 50);
+    TogglePreviewWindow();
+    EXPECT_FALSE(IsWindowVisible(preview));
+    EXPECT_EQ(1u, Decodes());
 }
 
 void PressEscape(HWND window)
@@ -492,17 +542,7 @@ void ClickAt(HWND window, int offset)
 {
     RECT frame;
     GetWindowRect(window, &frame);
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT mouse[3] = {};
-    for (INPUT& input : mouse)
-        input.type = INPUT_MOUSE;
-    mouse[0].mi.dx = ((frame.left + frame.right) / 2 + offset) * 65535 / (width - 1);
-    mouse[0].mi.dy = ((frame.top + frame.bottom) / 2) * 65535 / (height - 1);
-    mouse[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    mouse[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    mouse[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, mouse, sizeof(INPUT));
+    ClickOnScreen((frame.left + frame.right) / 2 + offset, (frame.top + frame.bottom) / 2);
 }
 
 TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndReachesTheEditControl)
@@ -511,9 +551,12 @@ TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndReachesTheEditControl)
     Paint(thumbnail, markerColour);
     ClickAt(thumbnail, -10);
     PumpUntil([] { return GetFocus() == GetDlgItem(appState.mainDialog, IDC_THUMBNAIL); });
+    PumpForTheWindowManager();
     EXPECT_EQ(1, dialogLog.toggles);
     EXPECT_TRUE(IsWindowVisible(preview));
-    EXPECT_EQ(imageColour, CentreOf(thumbnail));
+    EXPECT_EQ(imageColour, CentreOf(preview));
+    // The preview came up without taking the activation from the main window.
+    EXPECT_EQ(appState.mainDialog, GetActiveWindow());
     // The toggle ran before the edit control saw the click, which then took the focus.
     EXPECT_EQ(nullptr, dialogLog.captureAtToggle);
     EXPECT_EQ(thumbnail, GetFocus());
@@ -529,7 +572,27 @@ TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndReachesTheEditControl)
     EXPECT_FALSE(IsWindowVisible(preview));
 }
 
-TEST_F(Preview, ClickWithAnEmptyListTogglesAndDrawsNothing)
+// The preview comes up while the button is still down over the thumbnail box; the
+// window manager's offer of the focus to the new window is refused all the same.
+TEST_F(Preview, HeldClickInTheThumbnailBoxLeavesTheFocusInTheMainWindow)
+{
+    SetList({SolidImage(30, 50)});
+    RECT frame;
+    GetWindowRect(thumbnail, &frame);
+    MovePointerTo((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    PressLeftButton(true);
+    PumpUntil([] { return dialogLog.toggles == 1; });
+    PumpForTheWindowManager();
+    PressLeftButton(false);
+    PumpUntil([] { return GetCapture() == nullptr; });
+    PumpForTheWindowManager();
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(appState.mainDialog, GetActiveWindow());
+    EXPECT_EQ(thumbnail, GetFocus());
+}
+
+// The toggle itself draws nothing; the preview paints its blank background.
+TEST_F(Preview, ClickWithAnEmptyListTogglesAndDecodesNothing)
 {
     Paint(thumbnail, markerColour);
     SendMessageW(thumbnail, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -537,6 +600,9 @@ TEST_F(Preview, ClickWithAnEmptyListTogglesAndDrawsNothing)
     EXPECT_EQ(1, dialogLog.toggles);
     EXPECT_TRUE(IsWindowVisible(preview));
     EXPECT_EQ(markerColour, CentreOf(thumbnail));
+    PumpMessages();
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(preview));
+    EXPECT_EQ(0u, Decodes());
 }
 
 TEST_F(Preview, ThumbnailBoxKeepsTheDesktopCursorAndShowsNoCaret)

@@ -27,7 +27,9 @@ struct Step {
     const wchar_t* text = nullptr;
 };
 
-enum class Ending { Ok, Cancel, CloseBox };
+// OkRefused: OK, which must leave the dialog open with the quality's range shown,
+// then Cancel.
+enum class Ending { Ok, Cancel, CloseBox, OkRefused };
 
 struct DialogCase {
     const char* name;
@@ -60,6 +62,8 @@ struct DialogView {
     std::string enabled;
     std::wstring qualityText;
     bool seen = false;
+    bool stayedOpen = false;   // after OkRefused's OK
+    bool rangeShown = false;   // a balloon tip or a message box with the range
 };
 
 struct Driver {
@@ -71,6 +75,53 @@ struct Driver {
     bool busy = false;
 };
 Driver driver;
+
+constexpr wchar_t RangeText[] = L"0から100までの整数を入力してください。";
+
+// A visible window of this thread with the given class (and title, when given).
+struct WindowQuery {
+    const wchar_t* className;
+    const wchar_t* title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam)
+{
+    auto* query = reinterpret_cast<WindowQuery*>(lParam);
+    wchar_t className[64] = {};
+    wchar_t title[64] = {};
+    GetClassNameW(window, className, 64);
+    GetWindowTextW(window, title, 64);
+    if (_wcsicmp(className, query->className) == 0 && IsWindowVisible(window) &&
+        (!query->title || wcscmp(title, query->title) == 0)) {
+        query->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindThreadWindow(const wchar_t* className, const wchar_t* title = nullptr)
+{
+    WindowQuery query = {className, title, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&query));
+    return query.found;
+}
+
+// Without balloon tips in the edit control (before version 6 of the common controls,
+// and in Wine's) the range comes in a message box; it is read and closed from inside
+// its own loop.
+bool CloseRangeMessageBox()
+{
+    HWND box = FindThreadWindow(L"#32770", L"Quirewick");
+    if (!box)
+        return false;
+    wchar_t text[128] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 128);
+    if (wcscmp(text, RangeText) == 0)
+        driver.view.rangeShown = true;
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+}
 
 BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM result)
 {
@@ -123,11 +174,22 @@ void End(HWND dialog, Ending ending)
     case Ending::CloseBox:
         SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
+    case Ending::OkRefused: {
+        SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+        driver.view.stayedOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+        if (FindThreadWindow(L"tooltips_class32"))
+            driver.view.rangeShown = true;
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_QUALITY)) << "the quality box has the focus";
+        SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+        break;
+    }
     }
 }
 
 void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
 {
+    if (CloseRangeMessageBox())
+        return;
     if (driver.busy)
         return;
     HWND dialog = nullptr;
@@ -193,6 +255,10 @@ TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
     if (current.qualityText) {
         EXPECT_EQ(driver.view.qualityText, current.qualityText);
     }
+    if (current.ending == Ending::OkRefused) {
+        EXPECT_TRUE(driver.view.stayedOpen) << "OK left the dialog open";
+        EXPECT_TRUE(driver.view.rangeShown) << "the range was shown";
+    }
     EXPECT_EQ(Describe(appState.settings), Describe(current.after));
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is enabled again";
 }
@@ -201,12 +267,12 @@ TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
 const DialogCase Cases[] = {
     {"LandscapeOpensCheckedAndEnabled", {0, 1, 0, 0, 0, 90}, {},
      "01000", "11111", L" 90", Ending::Ok, {0, 1, 0, 0, 0, 90}},
-    // The flags' own values do not show while the page takes the image's size.
-    {"ImageSizeOpensFourDisabledAndUnchecked", {1, 1, 1, 1, 1, 90}, {},
-     "10000", "10000", L" 90", Ending::Ok, {1, 0, 0, 0, 0, 90}},
-    {"ClearingImageSizeEnablesFourStillUnchecked", {1, 1, 1, 1, 1, 90},
+    // The flags keep their marks while the page takes the image's size, and OK keeps them.
+    {"ImageSizeOpensFourDisabledWithTheirMarks", {1, 1, 0, 1, 0, 90}, {},
+     "11010", "10000", L" 90", Ending::Ok, {1, 1, 0, 1, 0, 90}},
+    {"ClearingImageSizeEnablesFourWithTheirMarks", {1, 1, 1, 0, 1, 90},
      {{Action::Click, IDC_IMAGE_SIZE}},
-     "00000", "11111", nullptr, Ending::Ok, {0, 0, 0, 0, 0, 90}},
+     "01101", "11111", nullptr, Ending::Ok, {0, 1, 1, 0, 1, 90}},
     {"DisabledMarginKeepsItsMark", {0, 0, 0, 0, 0, 90},
      {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}},
      "10100", "10000", nullptr, Ending::Ok, {1, 0, 1, 0, 0, 90}},
@@ -219,20 +285,33 @@ const DialogCase Cases[] = {
      "11110", "10000", L"20", Ending::Cancel, {0, 1, 0, 1, 0, 70}},
     {"CloseBoxKeepsSettings", {1, 0, 1, 0, 1, 55},
      {{Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_LANDSCAPE}, {Action::Type, IDC_QUALITY, L"20"}},
-     "01000", "11111", L"20", Ending::CloseBox, {1, 0, 1, 0, 1, 55}},
-    // The quality box takes any text; _wtoi decides, without a range check.
+     "01101", "11111", L"20", Ending::CloseBox, {1, 0, 1, 0, 1, 55}},
+    // A whole number from 0 to 100, blanks around it allowed.
     {"Quality75", {}, {{Action::Type, IDC_QUALITY, L"75"}}, nullptr, nullptr, nullptr, Ending::Ok,
      {0, 0, 0, 0, 0, 75}},
-    {"Quality80abc", {}, {{Action::Type, IDC_QUALITY, L"80abc"}}, nullptr, nullptr, nullptr,
-     Ending::Ok, {0, 0, 0, 0, 0, 80}},
-    {"QualityEmpty", {}, {{Action::Type, IDC_QUALITY, L""}}, nullptr, nullptr, nullptr, Ending::Ok,
+    {"QualityWithBlanks", {}, {{Action::Type, IDC_QUALITY, L"  42 "}}, nullptr, nullptr, nullptr,
+     Ending::Ok, {0, 0, 0, 0, 0, 42}},
+    {"Quality0", {}, {{Action::Type, IDC_QUALITY, L"0"}}, nullptr, nullptr, nullptr, Ending::Ok,
      {0, 0, 0, 0, 0, 0}},
-    {"QualityAbc", {}, {{Action::Type, IDC_QUALITY, L"abc"}}, nullptr, nullptr, nullptr, Ending::Ok,
-     {0, 0, 0, 0, 0, 0}},
-    {"Quality150", {}, {{Action::Type, IDC_QUALITY, L"150"}}, nullptr, nullptr, nullptr, Ending::Ok,
-     {0, 0, 0, 0, 0, 150}},
-    {"QualityMinus5", {}, {{Action::Type, IDC_QUALITY, L"-5"}}, nullptr, nullptr, nullptr,
-     Ending::Ok, {0, 0, 0, 0, 0, -5}},
+    {"Quality100", {}, {{Action::Type, IDC_QUALITY, L"100"}}, nullptr, nullptr, nullptr,
+     Ending::Ok, {0, 0, 0, 0, 0, 100}},
+    // Anything else stores nothing, the boxes included, and the dialog stays open.
+    {"Quality80abcRefused", {0, 1, 0, 0, 0, 90},
+     {{Action::Click, IDC_MARGIN}, {Action::Type, IDC_QUALITY, L"80abc"}}, nullptr, nullptr,
+     nullptr, Ending::OkRefused, {0, 1, 0, 0, 0, 90}},
+    {"QualityEmptyRefused", {}, {{Action::Type, IDC_QUALITY, L""}}, nullptr, nullptr, nullptr,
+     Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+    {"QualityAbcRefused", {}, {{Action::Type, IDC_QUALITY, L"abc"}}, nullptr, nullptr, nullptr,
+     Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+    {"Quality101Refused", {}, {{Action::Type, IDC_QUALITY, L"101"}}, nullptr, nullptr, nullptr,
+     Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+    {"QualityMinus5Refused", {}, {{Action::Type, IDC_QUALITY, L"-5"}}, nullptr, nullptr, nullptr,
+     Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+    {"QualityFractionRefused", {}, {{Action::Type, IDC_QUALITY, L"12.5"}}, nullptr, nullptr,
+     nullptr, Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+    // Would wrap to a small number in 32 bits.
+    {"QualityHugeRefused", {}, {{Action::Type, IDC_QUALITY, L"4294967346"}}, nullptr, nullptr,
+     nullptr, Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsDialogTest, testing::ValuesIn(Cases),

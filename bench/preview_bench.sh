@@ -1,0 +1,33 @@
+#!/bin/bash
+# preview_bench.sh [BUILD_DIR] [SOURCE_TREE]
+# Builds bench/preview_bench.cpp against SOURCE_TREE (default: this tree; give an
+# exported older tree to get its figures with the same bench), makes four 4000 x 3000
+# JPEGs with ImageMagick and runs the bench under Wine in its own session.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/bench}
+tree=${2:-$here}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+if [ "$tree" != "$here" ]; then
+    rm -rf "$tree/bench"
+    cp -r "$here/bench" "$tree/bench"
+fi
+grep -q 'add_subdirectory(bench)' "$tree/CMakeLists.txt" || { echo "$tree/CMakeLists.txt lacks add_subdirectory(bench)" >&2; exit 1; }
+cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target preview_bench >/dev/null
+
+images="$build/bench/images"
+mkdir -p "$images"
+for seed in 1 2 3 4; do
+    [ -s "$images/photo$seed.jpg" ] ||
+        convert -seed $seed -size 4000x3000 plasma:fractal -quality 90 "$images/photo$seed.jpg" &
+done
+wait
+
+bash "$tree/scripts/wine-session.sh" start "$build" >/dev/null
+trap 'bash "$tree/scripts/wine-session.sh" stop "$build" >/dev/null' EXIT
+args=()
+for seed in 1 2 3 4; do file="Z:$images/photo$seed.jpg"; args+=("${file//\//\\}"); done
+"$build/wine-run.sh" "$build/bench/preview_bench.exe" "${args[@]}"
