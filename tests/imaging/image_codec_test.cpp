@@ -171,34 +171,29 @@ TEST(DecodeImageFile, ScalesAHugeImageIntoThePixelBudget)
     EXPECT_EQ(0xffffffffu, PixelAt(image.get(), 3 * quarter, 3 * quarter));  // white
 }
 
-TEST(DecodeImageFile, KeepsALongThinImageWithinTheBudgetWhole)
+// A 20000 x 100 image fits the pixel budget whole; a limit on the long side scales
+// both sides alike. The frame keeps its own size either way.
+TEST(DecodeImageFile, LongThinImageKeepsItsAspect)
 {
-    FrameSize frame = {};
-    OwnedBitmap image(
-        DecodeImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), kFullSizeDecode, &frame));
-    ASSERT_TRUE(image);
-    BITMAP info = {};
-    GetObjectW(image.get(), sizeof info, &info);
-    EXPECT_EQ(20000, info.bmWidth);
-    EXPECT_EQ(100, info.bmHeight);
-    EXPECT_EQ(20000u, frame.width);
-    EXPECT_EQ(0xffff0000u, PixelAt(image.get(), 100, 50));
-    EXPECT_EQ(0xff0000ffu, PixelAt(image.get(), 19900, 50));
-}
-
-// A limit on the long side scales both sides alike; the frame keeps its own size.
-TEST(DecodeImageFile, LongSideLimitKeepsTheAspect)
-{
-    FrameSize frame = {};
-    const DecodeLimits limits = {kDecodePixelBudget, 1000};
-    OwnedBitmap image(DecodeImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), limits, &frame));
-    ASSERT_TRUE(image);
-    BITMAP info = {};
-    GetObjectW(image.get(), sizeof info, &info);
-    EXPECT_EQ(1000, info.bmWidth);
-    EXPECT_EQ(5, info.bmHeight);
-    EXPECT_EQ(20000u, frame.width);
-    EXPECT_EQ(100u, frame.height);
+    const struct { DecodeLimits limits; int width, height; } cases[] = {
+        {kFullSizeDecode, 20000, 100},
+        {{kDecodePixelBudget, 1000}, 1000, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        FrameSize frame = {};
+        OwnedBitmap image(
+            DecodeImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), c.limits, &frame));
+        ASSERT_TRUE(image);
+        BITMAP info = {};
+        GetObjectW(image.get(), sizeof info, &info);
+        EXPECT_EQ(c.width, info.bmWidth);
+        EXPECT_EQ(c.height, info.bmHeight);
+        EXPECT_EQ(20000u, frame.width);
+        EXPECT_EQ(100u, frame.height);
+        EXPECT_EQ(0xffff0000u, PixelAt(image.get(), c.width / 100, c.height / 2));
+        EXPECT_EQ(0xff0000ffu, PixelAt(image.get(), c.width - 1 - c.width / 100, c.height / 2));
+    }
 }
 
 // The option bag of a real JPEG frame encoder, writing into memory.
