@@ -20,14 +20,14 @@ cmake --build "$build" -j "$(nproc)" --target preview_bench >/dev/null
 
 images="$build/bench/images"
 mkdir -p "$images"
-for seed in 1 2 3 4; do
-    [ -s "$images/photo$seed.jpg" ] ||
-        convert -seed $seed -size 4000x3000 plasma:fractal -quality 90 "$images/photo$seed.jpg" &
+for number in 1 2 3 4; do
+    [ -s "$images/photo$number.jpg" ] ||
+        convert -seed $number -size 4000x3000 plasma:fractal -quality 90 "$images/photo$number.jpg" &
 done
 wait
 
 bash "$tree/scripts/wine-session.sh" start "$build" >/dev/null
 trap 'bash "$tree/scripts/wine-session.sh" stop "$build" >/dev/null' EXIT
 args=()
-for seed in 1 2 3 4; do file="Z:$images/photo$seed.jpg"; args+=("${file//\//\\}"); done
+for number in 1 2 3 4; do file="Z:$images/photo$number.jpg"; args+=("${file//\//\\}"); done
 "$build/wine-run.sh" "$build/bench/preview_bench.exe" "${args[@]}"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Benchmark of the PDF assembly against img2pdf and a plain copy, on the same files
-# in the same run. Makes its corpus once (ImageMagick, fixed seed), builds the bench
+# in the same run. Makes its corpus once (ImageMagick, the same plasma every time), builds the bench
 # program, runs the real AssemblePdf under Wine and prints times, ratios and the
 # assembly's peak working set. Usage: bash bench/run.sh [CORES]
 # CORES (for example 2) pins every program of the run to that many cores.
