@@ -160,7 +160,7 @@ TEST(OrientedImageMatrix, WritesUprightPagesForEveryTag)
             EXPECT_TRUE(FPDF_SaveAsCopy(document, &write.base, 0));
             FPDF_CloseDocument(document);
             std::ofstream(name + ".rect", std::ios::binary)
-                << tag << ' ' << layout.pageWidth << ' ' << layout.pageHeight << ' '
+                << "orientation_" << tag << ".jpg " << layout.pageWidth << ' ' << layout.pageHeight << ' '
                 << layout.drawWidth << ' ' << layout.drawHeight << ' ' << layout.offsetX << ' '
                 << layout.offsetY << '\n';
         }
