@@ -19,6 +19,7 @@
 #include "pdf/page_layout.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/page_flags.h"
+#include "tests/pdf/page_formats.h"
 
 namespace {
 
@@ -454,20 +455,6 @@ std::wstring CheckFolder(const wchar_t* name)
     return folder;
 }
 
-struct OrientedFlags {
-    const char* name;
-    Settings settings;
-};
-
-// The page formats an orientation must hold under: plain A4, its own size, and the
-// flags that move or scale the picture.
-const OrientedFlags kOrientedFlags[] = {
-    {"a4", PageFlags(0, 0, 0, 0, 0)},
-    {"image_size", PageFlags(1, 0, 0, 0, 0)},
-    {"margin_top", PageFlags(0, 0, 1, 1, 0)},
-    {"landscape_no_enlarge", PageFlags(0, 1, 0, 0, 1)},
-};
-
 std::wstring Widen(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
@@ -483,7 +470,7 @@ TEST_F(AssembleTest, TaggedPhotosAreUprightOnTheirPages)
     for (int tag = 1; tag <= 8; ++tag) {
         const std::wstring jpeg = OrientationFixture(L"orientation_" + std::to_wstring(tag) + L".jpg");
         const ImageSize shown = DisplayedImageSize(tag, 24, 16);
-        for (const OrientedFlags& flags : kOrientedFlags) {
+        for (const PageFormatCase& flags : kPageFormatCases) {
             const std::string name = "orient_" + std::to_string(tag) + "_" + flags.name;
             const std::wstring output = Join(embedded, Widen(name) + L".pdf");
             ASSERT_TRUE(Created({jpeg}, flags.settings, output)) << name;
@@ -493,9 +480,9 @@ TEST_F(AssembleTest, TaggedPhotosAreUprightOnTheirPages)
         const std::wstring copy = Join(sources, L"copy_" + std::to_wstring(tag) + L".jfif");
         ASSERT_TRUE(CopyFileW(jpeg.c_str(), copy.c_str(), FALSE));
         const std::wstring output = Join(reencoded, L"jfif_" + std::to_wstring(tag) + L".pdf");
-        ASSERT_TRUE(Created({copy}, kOrientedFlags[0].settings, output)) << tag;
+        ASSERT_TRUE(Created({copy}, kPageFormatCases[0].settings, output)) << tag;
         WriteRect(output, OrientationReference(tag),
-                  ComputePageLayout(kOrientedFlags[0].settings, shown.width, shown.height));
+                  ComputePageLayout(kPageFormatCases[0].settings, shown.width, shown.height));
     }
 }
 
@@ -506,7 +493,7 @@ TEST_F(AssembleTest, RefusedTaggedJpegIsReencodedUpright)
     const std::wstring folder = CheckFolder(L"orientation_refused");
     const std::wstring source = Join(sources, L"arithmetic_6.jpg");
     ASSERT_TRUE(CopyFileW(OrientationFixture(L"arithmetic_6.jpg").c_str(), source.c_str(), FALSE));
-    for (const OrientedFlags& flags : kOrientedFlags) {
+    for (const PageFormatCase& flags : kPageFormatCases) {
         const std::wstring output = Join(folder, L"arithmetic_6_" + Widen(flags.name) + L".pdf");
         ASSERT_TRUE(Created({source}, flags.settings, output)) << flags.name;
         WriteRect(output, OrientationReference(6), ComputePageLayout(flags.settings, 16, 24));
@@ -519,7 +506,7 @@ TEST_F(AssembleTest, TransparentAreasAreWhiteOnThePage)
 {
     const std::wstring folder = CheckFolder(L"on_white");
     const SourceList list = {Source(L"half_transparent.png", L"half_transparent.png")};
-    for (const OrientedFlags& flags : kOrientedFlags) {
+    for (const PageFormatCase& flags : kPageFormatCases) {
         const std::wstring output = Join(folder, L"on_white_" + Widen(flags.name) + L".pdf");
         ASSERT_TRUE(Created(list, flags.settings, output)) << flags.name;
         WriteRect(output, "pdf/fixtures/half_transparent.png",

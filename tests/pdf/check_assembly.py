@@ -222,7 +222,7 @@ for name, (page, (x, y, w, h)) in layouts.items():
 orientation_fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                     "pdfwriter", "fixtures", "orientation")
 oriented = sorted(f for f in os.listdir(pdf("orientation")) if f.endswith(".pdf"))
-if len(oriented) != 32:
+if len(oriented) != 40:
     fail(f"orientation: {len(oriented)} PDFs")
 for name in oriented:
     path = os.path.join("orientation", name)
