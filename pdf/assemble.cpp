@@ -7,6 +7,7 @@
 
 #include "pdf/entry_pool.h"
 #include "pdf/jpeg_data.h"
+#include "pdf/orientation.h"
 #include "pdf/page_layout.h"
 #include "pdfwriter/pdf_writer.h"
 
@@ -45,7 +46,11 @@ void CloseEntryData(void* param)
 bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, PreparedEntry& entry,
                   const Settings& settings)
 {
-    const PageLayout layout = ComputePageLayout(settings, int(entry.width), int(entry.height));
+    // The layout takes the picture as shown; the matrix turns the stored data into it.
+    const ImageSize shown =
+        DisplayedImageSize(entry.orientation, int(entry.width), int(entry.height));
+    const PageLayout layout = ComputePageLayout(settings, shown.width, shown.height);
+    const ImageMatrix matrix = OrientedImageMatrix(entry.orientation, layout);
     FPDF_FILEACCESS access{};
     access.m_FileLen = entry.length;
     access.m_GetBlock = ReadHeaderBlock;
@@ -59,8 +64,7 @@ bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, PreparedEntry& entry,
         return false;
     // The header was admitted by the same walk, so only memory can make this fail.
     const bool loaded = FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access);
-    FPDFPageObj_Transform(object, layout.drawWidth, 0, 0, layout.drawHeight, layout.offsetX,
-                          layout.offsetY);
+    FPDFPageObj_Transform(object, matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f);
     FPDFPage_InsertObject(page, object);
     const bool generated = FPDFPage_GenerateContent(page);
     FPDF_ClosePage(page);

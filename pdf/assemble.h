@@ -29,9 +29,10 @@ struct AssemblyControl {
 
 // Builds the PDF of snapshot's entries (the source list's paths), one page for each
 // entry that gives one, in list order, under a copy of settings, and writes it at
-// outputPath. JPEG files are measured by their header and embedded as they are;
-// other images are decoded and re-encoded by worker threads into temporary JPEGs in
-// workFolder, removed at the end whatever the outcome. The new file is written
+// outputPath. JPEG files are measured by their header and embedded as they are, an
+// EXIF turn or flip done by the image's matrix; other images are decoded, turned
+// upright, composed over white and re-encoded by worker threads into temporary JPEGs
+// in workFolder, removed at the end whatever the outcome. The new file is written
 // beside outputPath and replaces it in one step only when complete: when no entry
 // gives a page, when cancelled or when the save fails, an existing file there stays
 // as it was and nothing is left behind. Reads nothing process-wide, so it can run on

@@ -12,7 +12,10 @@
 #include <thread>
 
 #include "imaging/image_codec.h"
+#include "imaging/image_transform.h"
 #include "pdf/jpeg_data.h"
+#include "pdf/orientation.h"
+#include "pdfwriter/exif_reader.h"
 #include "pdfwriter/jpeg_reader.h"
 
 using Microsoft::WRL::ComPtr;
@@ -31,9 +34,11 @@ struct DecodeRoom {
     uint64_t used = 0;
 };
 
-// One worker's claim on the room, made while it decodes.
+// One worker's claim on the room, made while it decodes: room for bitmaps of the
+// decoded size at once.
 struct RoomClaim {
     DecodeRoom* room;
+    uint64_t bitmaps = 1;
     uint64_t bytes = 0;
 };
 
@@ -43,6 +48,7 @@ void ClaimRoom(void* context, uint64_t bytes)
 {
     RoomClaim& claim = *static_cast<RoomClaim*>(context);
     DecodeRoom& room = *claim.room;
+    bytes *= claim.bitmaps;
     std::unique_lock<std::mutex> lock(room.mutex);
     room.freed.wait(lock, [&] { return room.used == 0 || room.used + bytes <= kDecodeMemoryBudget; });
     room.used += bytes;
@@ -121,17 +127,28 @@ std::wstring MakeTemporaryJpeg(const std::wstring& folder)
     return path;
 }
 
-// Decodes the entry once and re-encodes it into a temporary JPEG of its own. Any
-// failed step, encode and reread included, leaves the entry without a page.
+// Decodes the entry once and re-encodes it into a temporary JPEG of its own, turned
+// upright and composed over white, so that its page places it as it is. Any failed
+// step, encode and reread included, leaves the entry without a page.
 void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const std::wstring& path,
                    PreparedEntry& entry)
 {
-    RoomClaim claim{&pool.room};
+    // A refused .jpg or another name for a JPEG still carries its tag.
+    const int orientation = ReadImageFileOrientation(path.c_str());
+    // A turn copies the bitmap into a second one before the first is freed.
+    RoomClaim claim{&pool.room, orientation == 1 ? 1u : 2u};
     DecodeLimits limits = kFullSizeDecode;
     limits.reserve = ClaimRoom;
     limits.reserveContext = &claim;
     FrameSize frame = {};
     BitmapPtr bitmap(DecodeImageFile(factory, path.c_str(), limits, &frame));
+    if (bitmap) {
+        HBITMAP stored = bitmap.release();
+        bitmap.reset(UprightOnWhite(stored, orientation));
+        // A turn that could not be made would give a page of the wrong shape.
+        if (orientation != 1 && bitmap.get() == stored)
+            bitmap.reset();
+    }
     const std::wstring jpeg = bitmap ? MakeTemporaryJpeg(pool.workFolder) : std::wstring();
     bool encoded = false;
     if (!jpeg.empty()) {
@@ -144,8 +161,9 @@ void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const std::wstr
     if (!encoded || !AdmitJpegFile(jpeg, entry))
         return;
     // A scaled-down decode still gets the page of the full-size image.
-    entry.width = frame.width;
-    entry.height = frame.height;
+    const ImageSize shown = DisplayedImageSize(orientation, int(frame.width), int(frame.height));
+    entry.width = UINT(shown.width);
+    entry.height = UINT(shown.height);
 }
 
 void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
@@ -155,8 +173,11 @@ void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
     if (path.size() >= MAX_PATH)
         return;
     // A JPEG whose header the writer refuses still gets its picture re-encoded.
-    if (IsJpegSource(path) && AdmitJpegFile(path, entry))
+    if (IsJpegSource(path) && AdmitJpegFile(path, entry)) {
+        // The bytes go in as stored; the page's matrix shows them as the tag asks.
+        entry.orientation = ReadJpegOrientation(entry.header.data(), entry.header.size());
         return;
+    }
     ReencodeEntry(pool, factory, path, entry);
 }
 

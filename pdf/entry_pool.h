@@ -12,11 +12,12 @@
 #include "settings/settings_types.h"
 
 // What a worker found out about one entry: enough for its page, and where its JPEG
-// data are for the save.
+// data are for the save. width and height are the data's as stored.
 struct PreparedEntry {
     bool admitted = false;             // the entry gives a page
     UINT width = 0;                    // the frame's own pixel size, for the layout
     UINT height = 0;
+    int orientation = 1;               // the EXIF turn or flip the page gives the data
     std::wstring dataPath;             // the JPEG data: the source or its temporary JPEG
     bool temporary = false;            // dataPath is a temporary JPEG of this assembly
     uint32_t length = 0;               // dataPath's length when admitted

@@ -2,6 +2,7 @@
 // own template and real windows on the virtual display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,64 @@ TEST_F(Preview, KeptImageIsUprightAndOnWhite)
     SetList({FixturePath(L"rgba_3x2.png")});
     EXPECT_EQ(0xFFFFFFFFu, PixelAt(appState.previewImage.bitmap, 2, 1));
     EXPECT_EQ(0xFFFF0000u, PixelAt(appState.previewImage.bitmap, 0, 0));
+}
+
+// Within a few levels of each channel: the halftone stretch blends only near edges.
+bool NearColour(COLORREF got, COLORREF want)
+{
+    return std::abs(GetRValue(got) - GetRValue(want)) <= 24 &&
+           std::abs(GetGValue(got) - GetGValue(want)) <= 24 &&
+           std::abs(GetBValue(got) - GetBValue(want)) <= 24;
+}
+
+// Expects the thumbnail box to show each cell of a width x height grid of flat cells
+// (cellSize pixels each) of the picture in want's colours, sampled at the cells' centres.
+template <typename WantFn>
+void ExpectThumbnailCells(HWND thumbnail, int width, int height, int cellSize, WantFn want)
+{
+    const SIZE client = ClientSize(thumbnail);
+    const FittedRect r = FitImageRect(client.cx, client.cy, width, height);
+    for (int y = cellSize / 2; y < height; y += cellSize) {
+        for (int x = cellSize / 2; x < width; x += cellSize) {
+            const COLORREF got = PixelOf(thumbnail, r.x + (2 * x + 1) * r.width / (2 * width),
+                                         r.y + (2 * y + 1) * r.height / (2 * height));
+            EXPECT_TRUE(NearColour(got, want(x, y)))
+                << "at " << x << "," << y << ": " << std::hex << got << " for " << want(x, y);
+        }
+    }
+}
+
+COLORREF ColourOf(uint32_t bgra)
+{
+    return RGB(bgra >> 16 & 0xFF, bgra >> 8 & 0xFF, bgra & 0xFF);
+}
+
+// On the screen, for every tag: the thumbnail box shows each 8 x 8 block of the stored
+// 24 x 16 picture where ImageMagick's -auto-orient puts it (upright_N.png).
+TEST_F(Preview, ThumbnailShowsEveryTaggedPhotoUpright)
+{
+    const std::wstring fixtures = QW_ORIENTATION_FIXTURES;
+    for (int tag = 1; tag <= 8; ++tag) {
+        SCOPED_TRACE(testing::Message() << "tag " << tag);
+        const std::wstring number = std::to_wstring(tag);
+        SetList({fixtures + L"\\orientation_" + number + L".jpg"});
+        HBITMAP upright = DecodeImageFile((fixtures + L"\\upright_" + number + L".png").c_str());
+        ASSERT_TRUE(upright);
+        BITMAP size = {};
+        GetObjectW(upright, sizeof size, &size);
+        ExpectThumbnailCells(thumbnail, size.bmWidth, size.bmHeight, 8,
+                             [&](int x, int y) { return ColourOf(PixelAt(upright, x, y)); });
+        DeleteObject(upright);
+    }
+}
+
+// On the screen: the assembly's half-transparent picture composed over white. Its
+// 16 x 16 blocks: red at half alpha, transparent black, opaque blue.
+TEST_F(Preview, ThumbnailShowsTransparencyOnWhite)
+{
+    SetList({std::wstring(QW_PDF_FIXTURES) + L"\\half_transparent.png"});
+    const COLORREF shown[3] = {RGB(228, 143, 158), RGB(255, 255, 255), RGB(32, 64, 192)};
+    ExpectThumbnailCells(thumbnail, 48, 16, 16, [&](int x, int) { return shown[x / 16]; });
 }
 
 TEST_F(Preview, UndecodableFileLeavesTheButtonFaceAndIsNotTriedAgain)

@@ -1,5 +1,6 @@
 // PDF assembly on real files. The PDFs stay in the test's folder, where the host-side
-// check (check_assembly.py) reads them with qpdf, poppler and pdf.js. The large PNGs,
+// checks (check_assembly.py, check_orientation.sh) read them with qpdf, poppler, pdf.js
+// and ImageMagick. The large PNGs,
 // a plasma JPEG and, where the machine allows, a small full volume come from
 // assemble_inputs.sh in ../generated/.
 #include <gtest/gtest.h>
@@ -14,8 +15,11 @@
 #include "app/app_state.h"
 #include "pdf/assemble.h"
 #include "pdf/jpeg_data.h"
+#include "pdf/orientation.h"
+#include "pdf/page_layout.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/page_flags.h"
+#include "tests/pdf/page_formats.h"
 
 namespace {
 
@@ -415,6 +419,99 @@ TEST_F(AssembleTest, TemporaryFileThatCannotBeWrittenSkipsTheEntry)
     EXPECT_EQ(result.outcome, AssemblyOutcome::created);
     EXPECT_EQ(result.pageCount, 1);
     EXPECT_EQ(result.skipped, (SourceList{list[0], list[2]}));
+}
+
+// Where a picture was meant to go: for check_orientation.sh, the fixture (below the
+// source tree's tests folder) and the layout of its shown size.
+void WriteRect(const std::wstring& pdfPath, const std::string& fixture, const PageLayout& layout)
+{
+    const std::wstring rectPath = pdfPath.substr(0, pdfPath.size() - 4) + L".rect";
+    const std::string line = fixture + ' ' + std::to_string(layout.pageWidth) + ' ' +
+                             std::to_string(layout.pageHeight) + ' ' +
+                             std::to_string(layout.drawWidth) + ' ' +
+                             std::to_string(layout.drawHeight) + ' ' +
+                             std::to_string(layout.offsetX) + ' ' + std::to_string(layout.offsetY) +
+                             '\n';
+    ASSERT_TRUE(WriteBytes(rectPath, line.data(), line.size()));
+}
+
+// The orientation fixtures: a stored 24 x 16 picture of six blocks, tagged 1 to 8.
+std::wstring OrientationFixture(const std::wstring& name)
+{
+    return std::wstring(QW_ORIENTATION_FIXTURES) + L"\\" + name;
+}
+
+std::string OrientationReference(int tag)
+{
+    return "pdfwriter/fixtures/orientation/orientation_" + std::to_string(tag) + ".jpg";
+}
+
+// A fresh folder for one host check's PDFs.
+std::wstring CheckFolder(const wchar_t* name)
+{
+    const std::wstring folder = Join(CurrentFolder(), name);
+    RemoveFolder(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+std::wstring Widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// Every tag under every format, as a .jpg (embedded as it is: check_assembly.py
+// compares the bytes) and, under A4, as a .jfif that is re-encoded; the page shows
+// the picture upright either way (check_orientation.sh).
+TEST_F(AssembleTest, TaggedPhotosAreUprightOnTheirPages)
+{
+    const std::wstring embedded = CheckFolder(L"orientation");
+    const std::wstring reencoded = CheckFolder(L"orientation_reencoded");
+    for (int tag = 1; tag <= 8; ++tag) {
+        const std::wstring jpeg = OrientationFixture(L"orientation_" + std::to_wstring(tag) + L".jpg");
+        const ImageSize shown = DisplayedImageSize(tag, 24, 16);
+        for (const PageFormatCase& flags : kPageFormatCases) {
+            const std::string name = "orient_" + std::to_string(tag) + "_" + flags.name;
+            const std::wstring output = Join(embedded, Widen(name) + L".pdf");
+            ASSERT_TRUE(Created({jpeg}, flags.settings, output)) << name;
+            WriteRect(output, OrientationReference(tag),
+                      ComputePageLayout(flags.settings, shown.width, shown.height));
+        }
+        const std::wstring copy = Join(sources, L"copy_" + std::to_wstring(tag) + L".jfif");
+        ASSERT_TRUE(CopyFileW(jpeg.c_str(), copy.c_str(), FALSE));
+        const std::wstring output = Join(reencoded, L"jfif_" + std::to_wstring(tag) + L".pdf");
+        ASSERT_TRUE(Created({copy}, kPageFormatCases[0].settings, output)) << tag;
+        WriteRect(output, OrientationReference(tag),
+                  ComputePageLayout(kPageFormatCases[0].settings, shown.width, shown.height));
+    }
+}
+
+// An arithmetic-coded .jpg, which the writer refuses, is re-encoded upright: its
+// page is laid out by the shown 16 x 24, not the stored 24 x 16.
+TEST_F(AssembleTest, RefusedTaggedJpegIsReencodedUpright)
+{
+    const std::wstring folder = CheckFolder(L"orientation_refused");
+    const std::wstring source = Join(sources, L"arithmetic_6.jpg");
+    ASSERT_TRUE(CopyFileW(OrientationFixture(L"arithmetic_6.jpg").c_str(), source.c_str(), FALSE));
+    for (const PageFormatCase& flags : kPageFormatCases) {
+        const std::wstring output = Join(folder, L"arithmetic_6_" + Widen(flags.name) + L".pdf");
+        ASSERT_TRUE(Created({source}, flags.settings, output)) << flags.name;
+        WriteRect(output, OrientationReference(6), ComputePageLayout(flags.settings, 16, 24));
+    }
+}
+
+// Half-transparent red, transparent black and opaque blue: on the page, pink, white
+// and blue, as the picture composed over white (check_orientation.sh).
+TEST_F(AssembleTest, TransparentAreasAreWhiteOnThePage)
+{
+    const std::wstring folder = CheckFolder(L"on_white");
+    const SourceList list = {Source(L"half_transparent.png", L"half_transparent.png")};
+    for (const PageFormatCase& flags : kPageFormatCases) {
+        const std::wstring output = Join(folder, L"on_white_" + Widen(flags.name) + L".pdf");
+        ASSERT_TRUE(Created(list, flags.settings, output)) << flags.name;
+        WriteRect(output, "pdf/fixtures/half_transparent.png",
+                  ComputePageLayout(flags.settings, 48, 16));
+    }
 }
 
 TEST(ReadJpegBlock, AnswersZeroForAShortReadOrABadSeek)

@@ -9,8 +9,20 @@ set_tests_properties(assemble_inputs_stop PROPERTIES FIXTURES_CLEANUP assemble_i
 
 quirewick_test(assemble_test SOURCES assemble_test.cpp LIBS qw_pdf
                FIXTURES_SETUP assembled_pdfs)
+target_compile_definitions(assemble_test PRIVATE
+    QW_ORIENTATION_FIXTURES=L"Z:${CMAKE_SOURCE_DIR}/tests/pdfwriter/fixtures/orientation")
 set_property(TEST assemble_test APPEND PROPERTY FIXTURES_REQUIRED assemble_inputs)
 file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ DESTINATION ${assemble_out}/fixtures)
 quirewick_host_check(assemble_pdf_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_assembly.sh
                      ARGS ${assemble_out} ${CMAKE_CURRENT_SOURCE_DIR}/fixtures
                      REQUIRES assembled_pdfs)
+# Tagged photos and a transparent PNG, rendered and compared with ImageMagick's view
+# of their sources; a re-encoded page is allowed the blur of its colour subsampling.
+foreach(check orientation:0.08 orientation_reencoded:0.15 orientation_refused:0.15 on_white:0.05)
+  string(REPLACE ":" ";" check ${check})
+  list(GET check 0 folder)
+  list(GET check 1 limit)
+  quirewick_host_check(assemble_${folder}_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_orientation.sh
+                       ARGS ${assemble_out}/${folder} ${CMAKE_SOURCE_DIR}/tests ${limit}
+                       REQUIRES assembled_pdfs)
+endforeach()

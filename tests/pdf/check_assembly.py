@@ -217,5 +217,25 @@ for name, (page, (x, y, w, h)) in layouts.items():
     if box is None or any(abs(a - b) > 1 for a, b in zip(box, expected)):
         fail(f"{name}: red box {box}, expected {expected}")
 
+# Tagged photos: each page's image is the .jpg byte for byte, turned by its matrix
+# alone; no page carries /Rotate (check_orientation.sh looks at the pictures).
+orientation_fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                    "pdfwriter", "fixtures", "orientation")
+oriented = sorted(f for f in os.listdir(pdf("orientation")) if f.endswith(".pdf"))
+if len(oriented) != 40:
+    fail(f"orientation: {len(oriented)} PDFs")
+for name in oriented:
+    path = os.path.join("orientation", name)
+    check_structure(path)
+    tag = re.match(r"orient_(\d)_", name).group(1)
+    with tempfile.TemporaryDirectory() as folder:
+        images = extracted_images(path, folder)
+        source = os.path.join(orientation_fixtures, f"orientation_{tag}.jpg")
+        if len(images) != 1 or not same_bytes(images[0], source):
+            fail(f"{path}: the image is not orientation_{tag}.jpg byte for byte")
+    with open(pdf(path), "rb") as document:
+        if b"/Rotate" in document.read():
+            fail(f"{path}: has /Rotate")
+
 print(f"{'FAILED' if failures else 'passed'}: {len(failures)} problems")
 sys.exit(1 if failures else 0)

@@ -17,7 +17,7 @@
 #include "pdfwriter/exif_reader.h"
 #include "pdfwriter/pdf_writer.h"
 #include "tests/common/exif_corners.h"
-#include "tests/common/page_flags.h"
+#include "tests/pdf/page_formats.h"
 
 namespace {
 
@@ -116,25 +116,11 @@ int WriteToStream(FPDF_FILEWRITE* self, const void* data, uint32_t size)
     return bool(stream);
 }
 
-struct FlagCase {
-    const char* name;
-    Settings settings;
-};
-
-// The page formats the orientation must hold under: its own size, and A4 with the
-// flags that move or scale the picture.
-const FlagCase kFlagCases[] = {
-    {"image_size", PageFlags(1, 0, 0, 0, 0)},
-    {"margin_top", PageFlags(0, 0, 1, 1, 0)},
-    {"landscape_no_zoom", PageFlags(0, 1, 0, 0, 1)},
-    {"landscape_margin", PageFlags(0, 1, 1, 0, 0)},
-};
-
 // One page per fixture: layout from the displayed size, the bytes as they are, and
 // the matrix from the tag; the stored 24 x 16 JPEG is drawn upright.
 TEST(OrientedImageMatrix, WritesUprightPagesForEveryTag)
 {
-    for (const FlagCase& flags : kFlagCases) {
+    for (const PageFormatCase& flags : kPageFormatCases) {
         for (int tag = 1; tag <= 8; ++tag) {
             Bytes jpeg = ReadFixture("orientation_" + std::to_string(tag) + ".jpg");
             ASSERT_FALSE(jpeg.empty());
@@ -160,7 +146,7 @@ TEST(OrientedImageMatrix, WritesUprightPagesForEveryTag)
             EXPECT_TRUE(FPDF_SaveAsCopy(document, &write.base, 0));
             FPDF_CloseDocument(document);
             std::ofstream(name + ".rect", std::ios::binary)
-                << tag << ' ' << layout.pageWidth << ' ' << layout.pageHeight << ' '
+                << "orientation_" << tag << ".jpg " << layout.pageWidth << ' ' << layout.pageHeight << ' '
                 << layout.drawWidth << ' ' << layout.drawHeight << ' ' << layout.offsetX << ' '
                 << layout.offsetY << '\n';
         }
