@@ -273,7 +273,10 @@ void WatchProgress(HWND window)
         seen.ownerDisabled = !IsWindowEnabled(driver.owner);
         driver.seen.push_back(seen);
         driver.progressSeen = driver.seen.size() - 1;
-        if (driver.nextAnswer < driver.answers.size())
+        // Only an answer meant for it: a Create slowed by the machine's load shows the
+        // window too, and the box after it keeps its own answer.
+        if (driver.nextAnswer < driver.answers.size() &&
+            driver.answers[driver.nextAnswer].stop != Stop::none)
             driver.progressAnswer = &driver.answers[driver.nextAnswer++];
         if (driver.progressAnswer && driver.progressAnswer->meanwhile)
             driver.progressAnswer->meanwhile();
@@ -342,8 +345,13 @@ LRESULT CALLBACK OnWindowMessage(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// Whether a Create runs past the progress window's delay depends on the machine's
+// load; a test that is not about the window leaves it out of what it sees.
+enum class Progress { ignored, reported };
+
 // Runs the command over the answers given; returns the windows it opened, in order.
-std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers)
+std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
+                                  Progress progress = Progress::ignored)
 {
     driver = Driver{};
     driver.owner = owner;
@@ -359,6 +367,12 @@ std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers)
         brief.kind = "progress";
         driver.seen.push_back(brief);
     }
+    const bool stopsProgress = std::any_of(driver.answers.begin(), driver.answers.end(),
+                                           [](const Answer& a) { return a.stop != Stop::none; });
+    if (progress == Progress::ignored && !stopsProgress)
+        driver.seen.erase(std::remove_if(driver.seen.begin(), driver.seen.end(),
+                                         [](const SeenWindow& w) { return w.kind == "progress"; }),
+                          driver.seen.end());
     // The save dialog leaves the process's current folder alone.
     EXPECT_EQ(fs::current_path(), startFolder);
     fs::current_path(startFolder);
@@ -612,7 +626,7 @@ TEST_F(CreateCommandTest, WritesOnePagePerEntryAndProposesThePathNextTime)
     keepFolder = true;
     const SourceList listBefore = appState.sourceList;
     const std::wstring typed = Path(L"report");
-    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)});
+    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)}, Progress::reported);
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     ExpectCompletionBox(seen[1], 3);
     EXPECT_EQ(appState.sourceList, listBefore);
