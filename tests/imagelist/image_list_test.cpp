@@ -17,6 +17,7 @@
 #include "imagelist/image_list.h"
 #include "resources/resource.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/file_tree.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ using Names = std::vector<std::wstring>;
 INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
 {
     return FALSE;
-}
-
-std::wstring Extended(const std::wstring& path)
-{
-    return L"\\\\?\\" + path;
 }
 
 void MakeFile(const std::wstring& path)
@@ -43,29 +39,6 @@ void MakeFile(const std::wstring& path)
 void MakeFolder(const std::wstring& path)
 {
     ASSERT_TRUE(CreateDirectoryW(Extended(path).c_str(), nullptr)) << path.size() << " chars";
-}
-
-// Links are removed, never entered, so a loop cannot take the removal round.
-void RemoveTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW(Extended(folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                RemoveDirectoryW(Extended(path).c_str());
-            else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(Extended(path).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(Extended(folder).c_str());
 }
 
 // Wine's own entry point that maps a DOS path to the host's; absent on Windows.
