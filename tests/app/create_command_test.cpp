@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -555,6 +556,18 @@ protected:
         appState.sourceList.assign(LongListSize, image.wstring());
     }
 
+    // A folder below the test's folder whose path is over 300 characters long, as deep
+    // OneDrive and Desktop folders get.
+    std::wstring MakeDeepFolder() const
+    {
+        std::wstring deep = folder.wstring();
+        while (deep.size() <= 300) {
+            deep += L"\\" + std::wstring(80, L'd');
+            EXPECT_TRUE(CreateDirectoryW(Extended(deep).c_str(), nullptr));
+        }
+        return deep;
+    }
+
     static constexpr size_t LongListSize = 1000;
     HWND owner = nullptr;
     fs::path folder;
@@ -944,19 +957,14 @@ INSTANTIATE_TEST_SUITE_P(
                    L"album.pdf"}),
     NameOfCase);
 
-// A folder deeper than 300 characters, as deep OneDrive and Desktop folders get,
-// holding a JPEG and a PNG: dropped, both are listed and both get their pages, and the
-// PDF replaces the one already in that folder. The question names the file alone. The
-// target is set as the dialog returns it: Wine's dialog cannot take a path this long.
-// The PDF stays for the host check of its pages.
+// A folder over 300 characters long holding a JPEG and a PNG: dropped, both are
+// listed and both get their pages, and the PDF replaces the one already in that
+// folder. The question names the file alone. The target is set as the dialog returns
+// it: Wine's dialog cannot take a path this long. The PDF stays for the host check.
 TEST_F(CreateCommandTest, LongFolderDroppedGetsItsPagesAndThePdfInside)
 {
     keepFolder = true;
-    std::wstring deep = folder.wstring();
-    while (deep.size() <= 300) {
-        deep += L"\\" + std::wstring(80, L'd');
-        ASSERT_TRUE(CreateDirectoryW(Extended(deep).c_str(), nullptr));
-    }
+    const std::wstring deep = MakeDeepFolder();
     for (const auto& [fixture, name] : {std::pair{L"blue.jpg", L"photo.jpg"},
                                         std::pair{L"red.png", L"picture.png"}})
         ASSERT_TRUE(CopyFileW((std::wstring(QW_PDF_FIXTURES) + L"\\" + fixture).c_str(),
@@ -987,6 +995,34 @@ TEST_F(CreateCommandTest, LongFolderDroppedGetsItsPagesAndThePdfInside)
     EXPECT_EQ(FileNamesIn(deep),
               (std::vector<std::wstring>{L"album.pdf", L"photo.jpg", L"picture.png"}));
     EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
+}
+
+LONG WINAPI FailOnCrash(EXCEPTION_POINTERS* exception)
+{
+    std::fprintf(stderr, "crashed with 0x%lx\n", exception->ExceptionRecord->ExceptionCode);
+    std::fflush(stderr);
+    ExitProcess(3);
+}
+
+// Handed an initial folder this long, Wine's dialog crashes or ignores Cancel; it is
+// not handed one and opens where it would anyway, on the name the drop proposed. A
+// crash ends the test at once rather than behind Wine's crash dialog.
+TEST_F(CreateCommandTest, LongDroppedFolderIsNotHandedToTheDialog)
+{
+    const std::wstring deep = MakeDeepFolder();
+    WriteSolidBmp(deep + L"\\a.bmp", 8, 8, RGB(0, 0, 0));
+    HWND listBox = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, owner, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    appState.fileListBox = listBox;
+    appState.sourceList.clear();
+    AddDroppedItems(MakeDrop({deep}));
+    ASSERT_EQ(appState.sourceList, SourceList{deep + L"\\a.bmp"});
+
+    const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(FailOnCrash);
+    const auto seen = RunCreate(owner, {CancelDialog()});
+    SetUnhandledExceptionFilter(previous);
+    ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen[0].text, std::wstring(80, L'd') + L".pdf");
 }
 
 }  // namespace
