@@ -31,8 +31,9 @@ struct AppState {
     WNDPROC thumbnailPrevProc = nullptr;
     wchar_t workFolder[MAX_PATH] = {};
     wchar_t settingsPath[MAX_PATH] = {};
-    wchar_t outputPath[MAX_PATH] = {};   // the save dialog's file buffer
-    wchar_t droppedFolder[MAX_PATH] = {};  // the folder that gave outputPath its name
+    // The save dialog's file buffer, as long as the longest path Windows takes.
+    wchar_t outputPath[32768] = {};
+    std::wstring droppedFolder;   // the folder that gave outputPath its name
     Settings settings;
     SourceList sourceList;
     PreviewImage previewImage;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/progress_window.h"
+#include "imagelist/long_path.h"
 #include "pdf/assemble.h"
 
 namespace {
@@ -30,32 +31,33 @@ constexpr wchar_t PdfExtension[] = L".pdf";
 constexpr size_t NamedSkippedCount = 10;
 
 // Beside the photos: the folder holding the drop's first folder, which gave the
-// proposal its name, or else the folder of the first entry.
-void GetInitialFolder(const SourceList& snapshot, wchar_t (&folder)[MAX_PATH])
+// proposal its name, or else the folder of the first entry. A folder of 260
+// characters or more is not handed to the dialog, which opens where it would anyway.
+std::wstring InitialFolder(const SourceList& snapshot)
 {
-    const bool namedByFolder = appState.outputPath[0] != L'\0' && appState.droppedFolder[0];
-    if (namedByFolder)
-        wcscpy_s(folder, appState.droppedFolder);
-    else if (!snapshot.empty() && snapshot.front().size() < MAX_PATH)
-        wcscpy_s(folder, snapshot.front().c_str());
-    PathRemoveFileSpecW(folder);
+    std::wstring folder;
+    if (appState.outputPath[0] != L'\0' && !appState.droppedFolder.empty())
+        folder = ParentFolder(appState.droppedFolder);
+    else if (!snapshot.empty())
+        folder = ParentFolder(snapshot.front());
+    return folder.size() < MAX_PATH ? folder : std::wstring();
 }
 
 // OFN_NOCHANGEDIR: the process's current folder stays where it was, so the user can
 // still delete or unplug the folder chosen.
 bool ChooseOutputPath(HWND owner, const SourceList& snapshot)
 {
-    wchar_t initialFolder[MAX_PATH] = {};
+    std::wstring initialFolder;
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = PdfFilter;
     dialog.lpstrFile = appState.outputPath;
-    dialog.nMaxFile = MAX_PATH;
+    dialog.nMaxFile = DWORD(std::size(appState.outputPath));
     dialog.Flags = OFN_NOCHANGEDIR;
     if (PathFindFileNameW(appState.outputPath) == appState.outputPath) {
-        GetInitialFolder(snapshot, initialFolder);
-        dialog.lpstrInitialDir = initialFolder;
+        initialFolder = InitialFolder(snapshot);
+        dialog.lpstrInitialDir = initialFolder.c_str();
     }
     return GetSaveFileNameW(&dialog) != 0;
 }
@@ -70,28 +72,31 @@ bool CompletePdfName()
     if (length >= extensionLength &&
         _wcsicmp(appState.outputPath + length - extensionLength, PdfExtension) == 0)
         return true;
-    if (length + extensionLength >= MAX_PATH)
+    const size_t capacity = std::size(appState.outputPath);
+    if (length + extensionLength >= capacity)
         return false;
-    wcscpy_s(appState.outputPath + length, MAX_PATH - length, PdfExtension);
+    wcscpy_s(appState.outputPath + length, capacity - length, PdfExtension);
     return true;
 }
 
+// The question names the file alone, whatever the length of its folder.
 bool ConfirmOverwrite(HWND owner)
 {
-    wchar_t fileName[MAX_PATH] = {};
-    wcscpy_s(fileName, appState.outputPath);
-    PathStripPathW(fileName);
-    // Room for the longest name the path buffer can hold, next to the fixed text.
-    wchar_t question[MAX_PATH + std::size(OverwriteQuestion)] = {};
-    wsprintfW(question, OverwriteQuestion, fileName);
-    return MessageBoxW(owner, question, BoxTitle, MB_YESNO | MB_ICONWARNING) != IDNO;
+    std::wstring question = OverwriteQuestion;
+    question.replace(question.find(L"%s"), 2, PathFindFileNameW(appState.outputPath));
+    return MessageBoxW(owner, question.c_str(), BoxTitle, MB_YESNO | MB_ICONWARNING) != IDNO;
+}
+
+bool FileExists(const wchar_t* path)
+{
+    return GetFileAttributesW(ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A file the user keeps read-only is refused before any work, as the replace at the
 // end of the work would refuse it.
 bool IsReadOnlyFile(const wchar_t* path)
 {
-    const DWORD attributes = GetFileAttributesW(path);
+    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
            !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -174,16 +179,20 @@ void ShowOutcome(HWND owner, const AssemblyResult& result)
 
 }  // namespace
 
-// The old file stays until the assembly replaces it with a complete new one.
 void RunCreateCommand(HWND owner, SourceList snapshot)
 {
-    if (!ChooseOutputPath(owner, snapshot))
-        return;
+    if (ChooseOutputPath(owner, snapshot))
+        CreateAtOutputPath(owner, snapshot);
+}
+
+// The old file stays until the assembly replaces it with a complete new one.
+void CreateAtOutputPath(HWND owner, const SourceList& snapshot)
+{
     if (!CompletePdfName()) {
         ShowFailure(owner, ERROR_FILENAME_EXCED_RANGE);
         return;
     }
-    if (PathFileExistsW(appState.outputPath) && !ConfirmOverwrite(owner))
+    if (FileExists(appState.outputPath) && !ConfirmOverwrite(owner))
         return;
     if (IsReadOnlyFile(appState.outputPath)) {
         ShowFailure(owner, ERROR_ACCESS_DENIED);

@@ -99,6 +99,13 @@ static void OnDropFiles(HDROP drop)
     SetFocus(appState.fileListBox);
 }
 
+// The dialog manager rescales the dialog and its controls after this, but the thumbnail
+// box repaints only the part it gains: the whole box is drawn again, fitted anew.
+static void OnDpiChanged(HWND dialog)
+{
+    InvalidateRect(GetDlgItem(dialog, IDC_THUMBNAIL), nullptr, FALSE);
+}
+
 // WM_INITDIALOG returns TRUE: the dialog manager gives the focus to the first control in
 // the tab order, the list. Every other message returns FALSE, so no message result of
 // our own is ever set.
@@ -122,6 +129,9 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     case MSG_TOGGLE_PREVIEW:
         TogglePreviewWindow();
+        return FALSE;
+    case WM_DPICHANGED:
+        OnDpiChanged(dialog);
         return FALSE;
     }
     return FALSE;

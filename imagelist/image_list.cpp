@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app_state.h"
 #include "imagelist/image_extensions.h"
+#include "imagelist/long_path.h"
 
 namespace {
 
@@ -29,9 +31,9 @@ bool SameFolder(const FolderId& a, const FolderId& b)
 } // namespace
 
 // Links are followed on opening, so a link and its target give the same id.
-static bool GetFolderId(const wchar_t* folder, FolderId* id)
+static bool GetFolderId(const std::wstring& folder, FolderId* id)
 {
-    HANDLE handle = CreateFileW(folder, FILE_READ_ATTRIBUTES,
+    HANDLE handle = CreateFileW(ExtendedLengthPath(folder).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -54,20 +56,16 @@ static bool IsOnWalk(const std::vector<FolderId>& onWalk, const FolderId& id)
     return false;
 }
 
-// The name shown in the list box: the path's last component.
-static void MakeDisplayName(const wchar_t* path, wchar_t (&name)[MAX_PATH])
+// The name shown in the list box: the path's last component, as PathStripPathW leaves it.
+static const wchar_t* DisplayName(const std::wstring& path)
 {
-    wmemset(name, L'\0', MAX_PATH);
-    wcscpy_s(name, MAX_PATH, path);
-    PathStripPathW(name);
+    return PathFindFileNameW(path.c_str());
 }
 
-static void AppendEntry(const wchar_t* path, HWND listBox)
+static void AppendEntry(const std::wstring& path, HWND listBox)
 {
-    wchar_t name[MAX_PATH];
-    MakeDisplayName(path, name);
-    appState.sourceList.emplace_back(path);
-    SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    appState.sourceList.push_back(path);
+    SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(path)));
 }
 
 namespace {
@@ -92,12 +90,11 @@ static bool ComesBefore(const FolderEntry& a, const FolderEntry& b)
 
 // The folder's entries without "." and "..", in Explorer's order. False when the
 // search cannot start.
-static bool ListFolderEntries(const wchar_t* folder, std::vector<FolderEntry>& entries)
+static bool ListFolderEntries(const std::wstring& folder, std::vector<FolderEntry>& entries)
 {
-    wchar_t pattern[MAX_PATH];
-    wsprintfW(pattern, L"%s\\*.*", folder);
+    const std::wstring pattern = ExtendedLengthPath(JoinPath(folder, L"*.*"));
     WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW(pattern, &found);
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     do {
@@ -111,21 +108,16 @@ static bool ListFolderEntries(const wchar_t* folder, std::vector<FolderEntry>& e
     return true;
 }
 
-static void WalkFolder(const wchar_t* folder, HWND listBox, std::vector<FolderId>& onWalk);
+static void WalkFolder(const std::wstring& folder, HWND listBox, std::vector<FolderId>& onWalk);
 
-// Paths that would not fit the buffers are left out: a cut path names another file.
 // Of the files only images are taken: a photo folder's Thumbs.db, desktop.ini and
 // sidecar files would each be an entry that gives no page.
-static void WalkEntry(const wchar_t* folder, const FolderEntry& entry, HWND listBox,
+static void WalkEntry(const std::wstring& folder, const FolderEntry& entry, HWND listBox,
                       std::vector<FolderId>& onWalk)
 {
     if (!entry.folder && !HasImageExtension(entry.name.c_str()))
         return;
-    if (wcslen(folder) + 1 + entry.name.size() >= MAX_PATH)
-        return;
-    wchar_t path[MAX_PATH] = {};
-    if (!PathCombineW(path, folder, entry.name.c_str()))
-        return;
+    const std::wstring path = JoinPath(folder, entry.name);
     if (entry.folder)
         WalkFolder(path, listBox, onWalk);
     else
@@ -134,11 +126,10 @@ static void WalkEntry(const wchar_t* folder, const FolderEntry& entry, HWND list
 
 // onWalk holds the folders between the walk's start and this one; a link back into
 // any of them is not followed, so a loop can neither run on nor repeat entries. A
-// folder whose id cannot be read goes unrecorded: the path limit still ends a loop.
-static void WalkFolder(const wchar_t* folder, HWND listBox, std::vector<FolderId>& onWalk)
+// folder whose id cannot be read goes unrecorded: the system's path limit of 32,767
+// characters still ends a loop.
+static void WalkFolder(const std::wstring& folder, HWND listBox, std::vector<FolderId>& onWalk)
 {
-    if (wcslen(folder) + 4 >= MAX_PATH)
-        return;
     FolderId id = {};
     const bool known = GetFolderId(folder, &id);
     if (known && IsOnWalk(onWalk, id))
@@ -162,13 +153,31 @@ void AddFolderRecursive(const wchar_t* folder, HWND listBox)
 }
 
 // A folder's name only becomes the output name when the name and ".pdf" fit the buffer.
-static void AddDroppedFolder(const wchar_t* path, const wchar_t* name)
+static void AddDroppedFolder(const std::wstring& path)
 {
-    AddFolderRecursive(path, appState.fileListBox);
-    if (appState.outputPath[0] == L'\0' && wcslen(name) + 4 < MAX_PATH) {
-        wsprintfW(appState.outputPath, L"%s.pdf", name);
-        wcscpy_s(appState.droppedFolder, path);
+    AddFolderRecursive(path.c_str(), appState.fileListBox);
+    const std::wstring name = std::wstring(DisplayName(path)) + L".pdf";
+    if (appState.outputPath[0] == L'\0' && name.size() < std::size(appState.outputPath)) {
+        wcscpy_s(appState.outputPath, name.c_str());
+        appState.droppedFolder = path;
     }
+}
+
+static bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The path of dropped item index at whatever length; empty when the drop has none.
+static std::wstring DroppedPath(HDROP drop, UINT index)
+{
+    // A buffer too short would take the path cut short, silently: the length comes first.
+    const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+    std::wstring path(length, L'\0');
+    if (length == 0 || DragQueryFileW(drop, index, path.data(), length + 1) != length)
+        return {};
+    return path;
 }
 
 // The width in pixels of the list box's widest item text, in the list's font.
@@ -208,15 +217,11 @@ void AddDroppedItems(HDROP drop)
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     appState.outputPath[0] = L'\0';
     for (UINT index = 0; index < count; ++index) {
-        // The needed length excludes the terminator; a longer path would arrive cut short.
-        if (DragQueryFileW(drop, index, nullptr, 0) >= MAX_PATH)
+        const std::wstring path = DroppedPath(drop, index);
+        if (path.empty())
             continue;
-        wchar_t path[MAX_PATH] = {};
-        DragQueryFileW(drop, index, path, MAX_PATH);
-        wchar_t name[MAX_PATH];
-        MakeDisplayName(path, name);
-        if (PathIsDirectoryW(path) == FILE_ATTRIBUTE_DIRECTORY)
-            AddDroppedFolder(path, name);
+        if (IsFolder(path))
+            AddDroppedFolder(path);
         else
             AppendEntry(path, appState.fileListBox);
     }
@@ -243,11 +248,10 @@ static std::vector<int> GetSelectedIndices()
 static void MoveItem(int from, int to, int& caret)
 {
     HWND listBox = appState.fileListBox;
-    wchar_t text[MAX_PATH] = {};
-    SendMessageW(listBox, LB_GETTEXT, from, reinterpret_cast<LPARAM>(text));
-    SendMessageW(listBox, LB_DELETESTRING, from, 0);
-    SendMessageW(listBox, LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(text));
     std::swap(appState.sourceList[from], appState.sourceList[to]);
+    SendMessageW(listBox, LB_DELETESTRING, from, 0);
+    const wchar_t* name = DisplayName(appState.sourceList[to]);
+    SendMessageW(listBox, LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(name));
     SendMessageW(listBox, LB_SETSEL, TRUE, to);
     if (caret == from)
         caret = to;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "imagelist/long_path.h"
 #include "imaging/jpeg_options.h"
 
 using Microsoft::WRL::ComPtr;
@@ -138,8 +139,9 @@ HBITMAP DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
     if (!factory)
         return nullptr;
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromFilename(path, nullptr, GENERIC_READ,
-                                                  WICDecodeMetadataCacheOnDemand, &decoder)))
+    if (FAILED(factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
+                                                  GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  &decoder)))
         return nullptr;
     ComPtr<IWICBitmapFrameDecode> frame;
     if (FAILED(decoder->GetFrame(0, &frame)))
@@ -225,7 +227,7 @@ bool EncodeJpegFile(IWICImagingFactory* givenFactory, HBITMAP image, const wchar
     ComPtr<IWICStream> stream;
     if (FAILED(factory->CreateStream(&stream)))
         return false;
-    if (FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)))
+    if (FAILED(stream->InitializeFromFilename(ExtendedLengthPath(path).c_str(), GENERIC_WRITE)))
         return false;
     ComPtr<IWICBitmapEncoder> encoder;
     if (FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)))

@@ -29,7 +29,7 @@ struct FrameSize {
     UINT height;
 };
 
-// Decodes the first frame of the image file at path into a 32-bit BGRA, top-down DIB
+// Decodes the first frame of the image file at path (of any length) into a 32-bit BGRA, top-down DIB
 // section (stride width x 4), scaled down to the limits. frameSize, when not null,
 // receives the frame's own size. factory may be null: one is made for the call.
 // Null unless every step succeeded, the whole pixel copy included.
@@ -40,7 +40,7 @@ HBITMAP DecodeImageFile(IWICImagingFactory* factory, const wchar_t* path,
 HBITMAP DecodeImageFile(const wchar_t* path);
 
 // Writes image, a 32-bit top-down DIB section as DecodeImageFile gives, as a JPEG file
-// at path with quality, clamped to 0..100 for the encoder (the caller's setting is
+// at path (of any length) with quality, clamped to 0..100 for the encoder (the caller's setting is
 // left as it is). The pixels go to the encoder from the bitmap's own memory a strip
 // of rows at a time: encoding copies no whole image. factory may be null. True only
 // when every step, the final commit included, succeeded; a failure can leave no file

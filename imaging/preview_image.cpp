@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "imagelist/long_path.h"
 #include "imaging/image_codec.h"
 #include "imaging/image_transform.h"
 #include "imaging/preview.h"
@@ -130,7 +131,8 @@ HBITMAP CurrentPreviewImage()
         HBITMAP decoded = DecodeImageFile(nullptr, kept.path.c_str(),
                                           DecodeLimits{kDecodePixelBudget, kPreviewLongSide},
                                           nullptr);
-        kept.bitmap = UprightOnWhite(decoded, ReadImageFileOrientation(kept.path.c_str()));
+        const std::wstring file = ExtendedLengthPath(kept.path);
+        kept.bitmap = UprightOnWhite(decoded, ReadImageFileOrientation(file.c_str()));
     }
     return kept.bitmap;
 }

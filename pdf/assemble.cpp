@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "imagelist/long_path.h"
 #include "pdf/entry_pool.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
@@ -94,8 +95,8 @@ int WritePdfBlock(FPDF_FILEWRITE* fileWrite, const void* data, uint32_t size)
 DWORD WriteDocument(FPDF_DOCUMENT document, const wchar_t* path)
 {
     OutputFile output{{1, WritePdfBlock},
-                      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr),
+                      CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
                       0};
     if (output.handle == INVALID_HANDLE_VALUE)
         return GetLastError();
@@ -110,16 +111,11 @@ DWORD WriteDocument(FPDF_DOCUMENT document, const wchar_t* path)
     return output.error;
 }
 
-// A file of a new name in outputPath's folder, made empty; false when none can be.
-bool MakeTemporaryOutput(const wchar_t* outputPath, wchar_t (&temporary)[MAX_PATH])
+// A file of a new name in outputPath's folder, made empty; empty when none can be.
+std::wstring MakeTemporaryOutput(const wchar_t* outputPath)
 {
-    wchar_t folder[MAX_PATH] = {};
-    if (wcslen(outputPath) >= MAX_PATH)
-        return false;
-    wcscpy_s(folder, outputPath);
-    if (!PathRemoveFileSpecW(folder) || folder[0] == 0)
-        wcscpy_s(folder, L".");
-    return GetTempFileNameW(folder, L"qwp", 0, temporary) != 0;
+    const std::wstring folder = ParentFolder(outputPath);
+    return CreateUniqueFile(folder.empty() ? L"." : folder, L"qwp");
 }
 
 // A save that failed on its sources: the first reason a source gave when it could
@@ -139,7 +135,7 @@ DWORD SourceError(DWORD error, const std::vector<PreparedEntry*>& pages)
 // program does, so it is asked first.
 bool IsReadOnlyFile(const wchar_t* path)
 {
-    const DWORD attributes = GetFileAttributesW(path);
+    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
            !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -151,15 +147,16 @@ DWORD SaveDocument(FPDF_DOCUMENT document, const wchar_t* outputPath,
 {
     if (IsReadOnlyFile(outputPath))
         return ERROR_ACCESS_DENIED;
-    wchar_t temporary[MAX_PATH] = {};
-    if (!MakeTemporaryOutput(outputPath, temporary))
+    const std::wstring temporary = MakeTemporaryOutput(outputPath);
+    if (temporary.empty())
         return GetLastError() != 0 ? GetLastError() : ERROR_PATH_NOT_FOUND;
-    DWORD error = SourceError(WriteDocument(document, temporary), pages);
-    if (error == 0 &&
-        !MoveFileExW(temporary, outputPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    DWORD error = SourceError(WriteDocument(document, temporary.c_str()), pages);
+    if (error == 0 && !MoveFileExW(ExtendedLengthPath(temporary).c_str(),
+                                   ExtendedLengthPath(outputPath).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = GetLastError() != 0 ? GetLastError() : ERROR_ACCESS_DENIED;
     if (error != 0)
-        DeleteFileW(temporary);
+        DeleteFileW(ExtendedLengthPath(temporary).c_str());
     return error;
 }
 

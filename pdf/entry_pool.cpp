@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "imagelist/long_path.h"
 #include "imaging/image_codec.h"
 #include "imaging/image_transform.h"
 #include "pdf/jpeg_data.h"
@@ -121,10 +122,7 @@ bool AdmitJpegFile(const std::wstring& path, PreparedEntry& entry)
 // A new empty file of a name no one else uses, in folder; empty on failure.
 std::wstring MakeTemporaryJpeg(const std::wstring& folder)
 {
-    wchar_t path[MAX_PATH] = {};
-    if (GetTempFileNameW(folder.c_str(), L"qwj", 0, path) == 0)
-        return std::wstring();
-    return path;
+    return CreateUniqueFile(folder, L"qwj");
 }
 
 // Decodes the entry once and re-encodes it into a temporary JPEG of its own, turned
@@ -170,8 +168,6 @@ void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
 {
     const std::wstring& path = (*pool.entries)[index];
     PreparedEntry& entry = pool.prepared[index];
-    if (path.size() >= MAX_PATH)
-        return;
     // A JPEG whose header the writer refuses still gets its picture re-encoded.
     if (IsJpegSource(path) && AdmitJpegFile(path, entry)) {
         // The bytes go in as stored; the page's matrix shows them as the tag asks.
@@ -290,7 +286,7 @@ void StopEntryPool(EntryPool* pool)
         worker.join();
     for (const PreparedEntry& entry : pool->prepared) {
         if (entry.temporary)
-            DeleteFileW(entry.dataPath.c_str());
+            DeleteFileW(ExtendedLengthPath(entry.dataPath).c_str());
     }
     delete pool;
 }

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "imagelist/long_path.h"
+
 JpegStream OpenJpegData(const wchar_t* path, FPDF_FILEACCESS& access)
 {
     FILE* opened = nullptr;
-    if (_wfopen_s(&opened, path, L"rb") != 0 || opened == nullptr)
+    if (_wfopen_s(&opened, ExtendedLengthPath(path).c_str(), L"rb") != 0 || opened == nullptr)
         return nullptr;
     JpegStream stream(opened);
     if (_fseeki64(stream.get(), 0, SEEK_END) != 0)

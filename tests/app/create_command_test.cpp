@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/file_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -349,8 +351,10 @@ LRESULT CALLBACK OnWindowMessage(int code, WPARAM wParam, LPARAM lParam)
 // load; a test that is not about the window leaves it out of what it sees.
 enum class Progress { ignored, reported };
 
-// Runs the command over the answers given; returns the windows it opened, in order.
+// Runs the command (or command, a part of it) over the answers given; returns the
+// windows it opened, in order.
 std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
+                                  const std::function<void()>& command = {},
                                   Progress progress = Progress::ignored)
 {
     driver = Driver{};
@@ -359,7 +363,10 @@ std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
     const fs::path startFolder = fs::current_path();
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, OnWindowMessage, nullptr, GetCurrentThreadId());
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, OnTick);
-    RunCreateCommand(owner, appState.sourceList);
+    if (command)
+        command();
+    else
+        RunCreateCommand(owner, appState.sourceList);
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
     if (driver.progressShown && !driver.progress) {
@@ -465,11 +472,20 @@ std::string ReadFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Read with the \\?\ form, which lists a folder of any length.
 std::vector<std::wstring> FileNamesIn(const fs::path& folder)
 {
     std::vector<std::wstring> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().wstring());
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(Extended(folder.wstring() + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -505,7 +521,7 @@ protected:
         }
         folder = fs::current_path() / name;
         work = fs::current_path() / (name + "_work");
-        fs::remove_all(folder);
+        RemoveTree(folder.wstring());
         fs::remove_all(work);
         fs::create_directories(folder / "images");
         fs::create_directories(work);
@@ -517,7 +533,7 @@ protected:
         }
         appState.settings = Settings{};
         appState.outputPath[0] = L'\0';
-        appState.droppedFolder[0] = L'\0';
+        appState.droppedFolder.clear();
         wcscpy_s(appState.workFolder, work.c_str());
     }
 
@@ -529,7 +545,7 @@ protected:
         std::error_code ignored;
         fs::remove_all(work, ignored);
         if (!keepFolder)
-            fs::remove_all(folder, ignored);
+            RemoveTree(folder.wstring());
     }
 
     // Opens the dialog in the test's folder, as a previous Create there would.
@@ -552,6 +568,18 @@ protected:
         const fs::path image = folder / "images" / "large.bmp";
         ASSERT_TRUE(WriteSolidBmp(image.wstring(), 2000, 1500, RGB(20, 90, 160)));
         appState.sourceList.assign(LongListSize, image.wstring());
+    }
+
+    // A folder below the test's folder whose path is over 300 characters long, as deep
+    // OneDrive and Desktop folders get.
+    std::wstring MakeDeepFolder() const
+    {
+        std::wstring deep = folder.wstring();
+        while (deep.size() <= 300) {
+            deep += L"\\" + std::wstring(80, L'd');
+            EXPECT_TRUE(CreateDirectoryW(Extended(deep).c_str(), nullptr));
+        }
+        return deep;
     }
 
     static constexpr size_t LongListSize = 1000;
@@ -607,16 +635,24 @@ INSTANTIATE_TEST_SUITE_P(Names, CreateCommandNameTest,
                                          TypedName{L"花見 2024.03.30", L"花見 2024.03.30.pdf"},
                                          TypedName{L"report.pdf.bak", L"report.pdf.bak.pdf"}));
 
-// A name that the added ".pdf" would take past the path limit is not written under
-// another name: the failure box says why.
+// The command as it goes on once the save dialog has returned appState.outputPath.
+void CreateAfterTheDialog(HWND owner)
+{
+    CreateAtOutputPath(owner, appState.sourceList);
+}
+
+// A name that the added ".pdf" would take past the longest path the buffer holds is
+// not written under another name: the failure box says why. Such a name is set as
+// the dialog would return it: typed into Wine's dialog, a name past 260 characters
+// crashes it.
 TEST_F(CreateCommandTest, NameTooLongForTheExtensionGivesTheErrorBox)
 {
-    const std::wstring typed = L"C:\\" + std::wstring(253, L'n');
+    const std::wstring typed = L"C:\\" + std::wstring(std::size(appState.outputPath) - 7, L'n');
     wcscpy_s(appState.outputPath, typed.c_str());
-    const auto seen = RunCreate(owner, {TakeProposal(), Click(IDOK)});
-    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
-    ExpectFailureBox(seen[1], {ERROR_FILENAME_EXCED_RANGE});
-    EXPECT_FALSE(fs::exists(typed));
+    const auto seen = RunCreate(owner, {Click(IDOK)}, [&] { CreateAfterTheDialog(owner); });
+    ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
+    ExpectFailureBox(seen[0], {ERROR_FILENAME_EXCED_RANGE});
+    EXPECT_EQ(std::wstring(appState.outputPath), typed);
 }
 
 // The PDF stays in the test's output folder for the host check of its pages. A
@@ -626,7 +662,7 @@ TEST_F(CreateCommandTest, WritesOnePagePerEntryAndProposesThePathNextTime)
     keepFolder = true;
     const SourceList listBefore = appState.sourceList;
     const std::wstring typed = Path(L"report");
-    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)}, Progress::reported);
+    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)}, {}, Progress::reported);
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     ExpectCompletionBox(seen[1], 3);
     EXPECT_EQ(appState.sourceList, listBefore);
@@ -934,5 +970,73 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"FileThenFolder", {L"loose\\b.bmp", L"photos\\album"}, L"photos",
                    L"album.pdf"}),
     NameOfCase);
+
+// A folder over 300 characters long holding a JPEG and a PNG: dropped, both are
+// listed and both get their pages, and the PDF replaces the one already in that
+// folder. The question names the file alone. The target is set as the dialog returns
+// it: Wine's dialog cannot take a path this long. The PDF stays for the host check.
+TEST_F(CreateCommandTest, LongFolderDroppedGetsItsPagesAndThePdfInside)
+{
+    keepFolder = true;
+    const std::wstring deep = MakeDeepFolder();
+    for (const auto& [fixture, name] : {std::pair{L"blue.jpg", L"photo.jpg"},
+                                        std::pair{L"red.png", L"picture.png"}})
+        ASSERT_TRUE(CopyFileW((std::wstring(QW_PDF_FIXTURES) + L"\\" + fixture).c_str(),
+                              Extended(deep + L"\\" + name).c_str(), FALSE));
+    std::ofstream(fs::path(deep) / "album.pdf") << "old";
+    HWND listBox = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, owner, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    appState.fileListBox = listBox;
+    appState.sourceList.clear();
+
+    AddDroppedItems(MakeDrop({deep}));
+    EXPECT_EQ(appState.sourceList,
+              (SourceList{deep + L"\\photo.jpg", deep + L"\\picture.png"}));
+    wchar_t shown[2][MAX_PATH] = {};
+    for (int item = 0; item < 2; ++item)
+        SendMessageW(listBox, LB_GETTEXT, item, reinterpret_cast<LPARAM>(shown[item]));
+    EXPECT_STREQ(shown[0], L"photo.jpg");
+    EXPECT_STREQ(shown[1], L"picture.png");
+
+    wcscpy_s(appState.outputPath, (deep + L"\\album").c_str());
+    const auto seen =
+        RunCreate(owner, {Click(IDYES), Click(IDOK)}, [&] { CreateAfterTheDialog(owner); });
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectQuestion(seen[0], L"album.pdf");
+    ExpectCompletionBox(seen[1], 2);
+    EXPECT_EQ(std::wstring(appState.outputPath), deep + L"\\album.pdf");
+    EXPECT_EQ(ReadFile(fs::path(deep) / "album.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(FileNamesIn(deep),
+              (std::vector<std::wstring>{L"album.pdf", L"photo.jpg", L"picture.png"}));
+    EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
+}
+
+LONG WINAPI FailOnCrash(EXCEPTION_POINTERS* exception)
+{
+    std::fprintf(stderr, "crashed with 0x%lx\n", exception->ExceptionRecord->ExceptionCode);
+    std::fflush(stderr);
+    ExitProcess(3);
+}
+
+// Handed an initial folder this long, Wine's dialog crashes or ignores Cancel; it is
+// not handed one and opens where it would anyway, on the name the drop proposed. A
+// crash ends the test at once rather than behind Wine's crash dialog.
+TEST_F(CreateCommandTest, LongDroppedFolderIsNotHandedToTheDialog)
+{
+    const std::wstring deep = MakeDeepFolder();
+    WriteSolidBmp(deep + L"\\a.bmp", 8, 8, RGB(0, 0, 0));
+    HWND listBox = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, owner, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    appState.fileListBox = listBox;
+    appState.sourceList.clear();
+    AddDroppedItems(MakeDrop({deep}));
+    ASSERT_EQ(appState.sourceList, SourceList{deep + L"\\a.bmp"});
+
+    const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(FailOnCrash);
+    const auto seen = RunCreate(owner, {CancelDialog()});
+    SetUnhandledExceptionFilter(previous);
+    ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen[0].text, std::wstring(80, L'd') + L".pdf");
+}
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "app/app_state.h"
 #include "app/main_dialog.h"
+#include "app/progress_window.h"
 #include "imaging/preview.h"
 #include "resources/resource.h"
 #include "settings/settings_dialog.h"
@@ -286,47 +287,84 @@ TEST_F(DpiTest, MainDialogScalesWithItsFontAndEveryTextFits)
     SaveScreenshot(dialog, L"main");
 }
 
-// Opened for real; a thread timer looks at it from inside its modal loop.
-struct SettingsVisit {
+// A modal dialog opened for real; a thread timer looks at it from inside its modal
+// loop, then cancels it.
+struct DialogVisit {
+    bool (*isTheDialog)(HWND window) = nullptr;
+    int templateWidth = 0;
+    int templateHeight = 0;
+    const wchar_t* screenshot = nullptr;
     HWND found = nullptr;
     int ticks = 0;
 };
-SettingsVisit settingsVisit;
+DialogVisit dialogVisit;
 
-BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM)
+BOOL CALLBACK FindVisitedDialog(HWND window, LPARAM)
 {
-    if (IsWindowVisible(window) && WindowText(window) == L"Quirewick設定") {
-        settingsVisit.found = window;
+    if (IsWindowVisible(window) && dialogVisit.isTheDialog(window)) {
+        dialogVisit.found = window;
         return FALSE;
     }
     return TRUE;
 }
 
-void CALLBACK VisitSettingsDialog(HWND, UINT, UINT_PTR timer, DWORD)
+void CALLBACK VisitDialog(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    ++settingsVisit.ticks;
-    if (!settingsVisit.found)
-        EnumThreadWindows(GetCurrentThreadId(), FindSettingsDialog, 0);
+    ++dialogVisit.ticks;
+    if (!dialogVisit.found)
+        EnumThreadWindows(GetCurrentThreadId(), FindVisitedDialog, 0);
     // A few ticks after it appeared, so the screen shows it painted.
-    if (settingsVisit.found && settingsVisit.ticks > 6) {
+    if (dialogVisit.found && dialogVisit.ticks > 6) {
         KillTimer(nullptr, timer);
-        ExpectScaledDialog(settingsVisit.found, 123, 121);
-        ExpectTextsFit(settingsVisit.found);
-        SaveScreenshot(settingsVisit.found, L"settings");
-        PostMessageW(settingsVisit.found, WM_COMMAND, IDCANCEL, 0);
-    } else if (settingsVisit.ticks > 200) {
+        ExpectScaledDialog(dialogVisit.found, dialogVisit.templateWidth, dialogVisit.templateHeight);
+        ExpectTextsFit(dialogVisit.found);
+        SaveScreenshot(dialogVisit.found, dialogVisit.screenshot);
+        PostMessageW(dialogVisit.found, WM_COMMAND, IDCANCEL, 0);
+    } else if (dialogVisit.ticks > 200) {
         KillTimer(nullptr, timer);
-        ADD_FAILURE() << "the settings dialog did not show";
+        ADD_FAILURE() << "the dialog did not show";
     }
+}
+
+void StartVisit(bool (*isTheDialog)(HWND), int templateWidth, int templateHeight,
+                const wchar_t* screenshot)
+{
+    dialogVisit = {isTheDialog, templateWidth, templateHeight, screenshot};
+    SetTimer(nullptr, 0, 50, VisitDialog);
+}
+
+bool IsSettingsDialog(HWND window)
+{
+    return WindowText(window) == L"Quirewick設定";
 }
 
 TEST_F(DpiTest, SettingsDialogScalesWithItsFontAndEveryTextFits)
 {
     CreateMainDialog();
-    settingsVisit = {};
-    SetTimer(nullptr, 0, 50, VisitSettingsDialog);
+    StartVisit(IsSettingsDialog, 123, 121, L"settings");
     RunSettingsDialog(dialog);
-    EXPECT_NE(settingsVisit.found, nullptr);
+    EXPECT_NE(dialogVisit.found, nullptr);
+}
+
+// Visited once its label shows a count, so the widest text it holds is measured.
+bool IsCountingProgressWindow(HWND window)
+{
+    return GetDlgItem(window, IDC_PROGRESS_BAR) &&
+           !WindowText(GetDlgItem(window, IDC_PROGRESS_TEXT)).empty();
+}
+
+// A Create long enough for its progress window: one large image, listed over and over.
+TEST_F(DpiTest, ProgressWindowScalesWithItsFontAndEveryTextFits)
+{
+    CreateMainDialog();
+    const fs::path image = sources / "large.bmp";
+    ASSERT_TRUE(WriteSolidBmp(image.wstring(), 2000, 1500, RGB(20, 90, 160)));
+    const SourceList snapshot(1000, image.wstring());
+    StartVisit(IsCountingProgressWindow, 186, 60, L"progress");
+    const AssemblyResult result = RunAssemblyWithProgress(
+        dialog, snapshot, Settings{}, (sources / "out.pdf").wstring(), sources.wstring());
+    EXPECT_NE(dialogVisit.found, nullptr);
+    EXPECT_EQ(result.outcome, AssemblyOutcome::cancelled);
 }
 
 // The image of the client area's own pixel size comes out one to one: nothing between
@@ -374,6 +412,33 @@ TEST_F(DpiTest, PreviewTakesTheSuggestedRectangleOnADpiChange)
     const std::vector<DWORD> pixels = ClientPixels(appState.previewWindow);
     EXPECT_EQ(pixels[(client.bottom / 2) * client.right + client.right / 2], 0xFF0000u);
     EXPECT_EQ(pixels[(client.bottom / 2) * client.right + client.right / 4], 0xFF0000u);
+}
+
+// The dialog manager rescales the main dialog on its own; the thumbnail box must then
+// be drawn again from the kept image. Covered over first, so only a repaint shows it.
+TEST_F(DpiTest, ThumbnailIsDrawnAgainOnADpiChange)
+{
+    CreateMainDialog();
+    // A name of its own: the kept image's path outlives a main dialog.
+    const fs::path image = sources / "thumbnail_red.bmp";
+    ASSERT_TRUE(WriteSolidBmp(image.wstring(), 40, 30, RGB(255, 0, 0)));
+    ShowEntry(image);
+    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    RECT client = {};
+    GetClientRect(thumbnail, &client);
+    HDC dc = GetDC(thumbnail);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(thumbnail, dc);
+    ValidateRect(thumbnail, nullptr);
+    const size_t centre = size_t(client.bottom / 2) * client.right + client.right / 2;
+    ASSERT_EQ(ClientPixels(thumbnail)[centre], 0u);
+
+    RECT suggested = {};
+    GetWindowRect(dialog, &suggested);
+    SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(ExpectedDpi(), ExpectedDpi()),
+                 reinterpret_cast<LPARAM>(&suggested));
+    UpdateWindow(thumbnail);
+    EXPECT_EQ(ClientPixels(thumbnail)[centre], 0xFF0000u);
 }
 
 RECT PrimaryWorkArea()

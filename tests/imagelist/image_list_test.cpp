@@ -17,6 +17,7 @@
 #include "imagelist/image_list.h"
 #include "resources/resource.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/file_tree.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ using Names = std::vector<std::wstring>;
 INT_PTR CALLBACK InertDialogProc(HWND, UINT, WPARAM, LPARAM)
 {
     return FALSE;
-}
-
-std::wstring Extended(const std::wstring& path)
-{
-    return L"\\\\?\\" + path;
 }
 
 void MakeFile(const std::wstring& path)
@@ -43,29 +39,6 @@ void MakeFile(const std::wstring& path)
 void MakeFolder(const std::wstring& path)
 {
     ASSERT_TRUE(CreateDirectoryW(Extended(path).c_str(), nullptr)) << path.size() << " chars";
-}
-
-// Links are removed, never entered, so a loop cannot take the removal round.
-void RemoveTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW found = {};
-    HANDLE search = FindFirstFileW(Extended(folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                RemoveDirectoryW(Extended(path).c_str());
-            else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(Extended(path).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(Extended(folder).c_str());
 }
 
 // Wine's own entry point that maps a DOS path to the host's; absent on Windows.
@@ -583,46 +556,33 @@ TEST_F(ImageListTest, SelectAllSelectsEveryItemAndToleratesAnEmptyList)
     ExpectInStep();
 }
 
-// A path of 260 characters or more would reach the list cut short, naming another
-// file or none; it is left out, and 259 characters still fit.
-TEST_F(ImageListTest, DroppedPathsTooLongForTheBufferAreLeftOut)
+// Dropped paths of any length reach the list whole, files and folders alike: 259
+// and 260 characters, a file of 350 in a folder of 300, and that folder dropped
+// itself, with a folder further down that is over 400.
+TEST_F(ImageListTest, DroppedPathsOfAnyLengthAreTakenWhole)
 {
     const std::wstring prefix = Path(L"");
     const std::wstring fits = prefix + std::wstring(259 - prefix.size() - 4, L'f') + L".jpg";
-    const std::wstring tooLong = prefix + std::wstring(260 - prefix.size() - 4, L'g') + L".jpg";
+    const std::wstring atLimit = prefix + std::wstring(260 - prefix.size() - 4, L'g') + L".jpg";
     ASSERT_EQ(fits.size(), 259u);
-    ASSERT_EQ(tooLong.size(), 260u);
-    const std::wstring longer = tooLong + L"\\" + std::wstring(40, L'h') + L".jpg";
-
-    Drop({tooLong, fits, longer, Path(L"short.jpg")});
-    EXPECT_EQ(appState.sourceList, (std::vector<std::wstring>{fits, Path(L"short.jpg")}));
-}
-
-// Lengths count characters without the terminator; the buffers hold 260 with it. An
-// image in a folder of 255 characters, the longest that can be searched, would need a
-// path of 260, so the folder beside the unsearchable one is a little shorter.
-TEST_F(ImageListTest, WalkLeavesOutPathsThatDoNotFitTheBuffers)
-{
-    const std::wstring deep = Path(std::wstring(240 - Path(L"").size(), L'd'));
-    ASSERT_EQ(deep.size(), 240u);
-    MakeFolder(deep);
-    const std::wstring shortFile = deep + L"\\short.png";
-    const std::wstring longest = deep + L"\\" + std::wstring(14, L'e') + L".jpg"; // 259
-    const std::wstring tooLong = deep + L"\\" + std::wstring(15, L'e') + L".jpg"; // 260
-    const std::wstring searchable = deep + L"\\" + std::wstring(12, L's');       // 253
-    const std::wstring unsearchable = deep + L"\\" + std::wstring(15, L'u');     // 256 + "\*.*"
-    MakeFolder(searchable);
-    MakeFolder(unsearchable);
-    for (const std::wstring& file : {shortFile, longest, tooLong, searchable + L"\\y.png",
-                                     unsearchable + L"\\z"})
+    ASSERT_EQ(atLimit.size(), 260u);
+    std::wstring deep = root_;
+    while (deep.size() < 300) {
+        deep += L"\\" + std::wstring(60, L'd');
+        MakeFolder(deep);
+    }
+    const std::wstring deeper = deep + L"\\" + std::wstring(110, L'e');
+    MakeFolder(deeper);
+    const std::wstring longFile = deep + L"\\" + std::wstring(46, L'h') + L".jpg";
+    ASSERT_GE(longFile.size(), 350u);
+    for (const std::wstring& file : {fits, atLimit, longFile, deep + L"\\b.png", deeper + L"\\c.jpg"})
         MakeFile(file);
 
-    Drop({deep});
-    std::vector<std::wstring> listed = appState.sourceList;
-    std::sort(listed.begin(), listed.end());
-    std::vector<std::wstring> expected = {shortFile, longest, searchable + L"\\y.png"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(listed, expected);
+    Drop({atLimit, fits, longFile, deep});
+    EXPECT_EQ(appState.sourceList,
+              (std::vector<std::wstring>{atLimit, fits, longFile, deep + L"\\b.png",
+                                         deeper + L"\\c.jpg", longFile}));
+    EXPECT_STREQ(appState.outputPath, (std::wstring(60, L'd') + L".pdf").c_str());
 }
 
 // Loop\sub\back leads back to Loop; Loop\sub\side leads out to Outside, which is no
