@@ -92,15 +92,6 @@ bool FileExists(const wchar_t* path)
     return GetFileAttributesW(ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A file the user keeps read-only is refused before any work, as the replace at the
-// end of the work would refuse it.
-bool IsReadOnlyFile(const wchar_t* path)
-{
-    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::wstring FormatCount(const wchar_t* pattern, size_t count)
 {
     wchar_t line[128] = {};
@@ -194,6 +185,7 @@ void CreateAtOutputPath(HWND owner, const SourceList& snapshot)
     }
     if (FileExists(appState.outputPath) && !ConfirmOverwrite(owner))
         return;
+    // Refused before any work, as the replace at the end of the work would refuse it.
     if (IsReadOnlyFile(appState.outputPath)) {
         ShowFailure(owner, ERROR_ACCESS_DENIED);
         return;

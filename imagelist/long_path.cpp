@@ -81,3 +81,10 @@ std::wstring CreateUniqueFile(const std::wstring& folder, const wchar_t* prefix)
     }
     return {};
 }
+
+bool IsReadOnlyFile(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}

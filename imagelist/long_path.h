@@ -21,3 +21,7 @@ std::wstring ParentFolder(const std::wstring& path);
 // other file had, and returns its path; empty (the reason in GetLastError) when none
 // can be made. Safe on several threads at once. The caller deletes the file.
 std::wstring CreateUniqueFile(const std::wstring& folder, const wchar_t* prefix);
+
+// True when path names an existing file (not a folder) marked read-only. Windows
+// refuses to replace such a file; not every system that runs the program does.
+bool IsReadOnlyFile(const std::wstring& path);

@@ -13,10 +13,12 @@
 
 using Microsoft::WRL::ComPtr;
 
-namespace {
-
 HBITMAP CreateTopDownSection(UINT width, UINT height, void** pixels)
 {
+    // The bitmap header and the image size in it are 32-bit.
+    const uint64_t size = uint64_t(width) * height * 4;
+    if (size == 0 || size > UINT32_MAX)
+        return nullptr;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = LONG(width);
@@ -26,6 +28,8 @@ HBITMAP CreateTopDownSection(UINT width, UINT height, void** pixels)
     info.bmiHeader.biCompression = BI_RGB;
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
 }
+
+namespace {
 
 // The factory to use: the caller's, or a new one kept in owned.
 IWICImagingFactory* UseFactory(IWICImagingFactory* given, ComPtr<IWICImagingFactory>& owned)

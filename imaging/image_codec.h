@@ -47,6 +47,11 @@ HBITMAP DecodeImageFile(const wchar_t* path);
 // or a partial one, which the caller removes. The image stays the caller's.
 bool EncodeJpegFile(IWICImagingFactory* factory, HBITMAP image, const wchar_t* path, int quality);
 
+// A new 32-bit top-down DIB section of width x height (stride width x 4), its pixels at
+// *pixels; null when it has no pixels or would not fit the header's 32-bit sizes.
+// The caller owns it and deletes it with DeleteObject.
+HBITMAP CreateTopDownSection(UINT width, UINT height, void** pixels);
+
 // A new imaging factory for the calling thread (which must have initialised COM), or
 // null. The caller releases it.
 HRESULT CreateImagingFactory(IWICImagingFactory** factory);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "imaging/image_codec.h"
 #include "pdfwriter/exif_reader.h"
 
 namespace {
@@ -33,21 +34,6 @@ bool GetPixelRows(HBITMAP image, PixelRows& rows)
 uint8_t* Row(const PixelRows& rows, int y)
 {
     return rows.bits + size_t(y) * rows.stride;
-}
-
-HBITMAP CreateTopDownSection(int width, int height, void** pixels)
-{
-    // The bitmap header and the image size in it are 32-bit.
-    if (uint64_t(width) * uint64_t(height) * 4 > UINT32_MAX)
-        return nullptr;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
 }
 
 // Where shown pixel (x, y) comes from: with swap the shown row runs down a stored
@@ -95,7 +81,7 @@ HBITMAP OrientBitmap(HBITMAP image, int orientation)
     const int width = map.swap ? source.height : source.width;
     const int height = map.swap ? source.width : source.height;
     void* pixels = nullptr;
-    HBITMAP result = CreateTopDownSection(width, height, &pixels);
+    HBITMAP result = CreateTopDownSection(UINT(width), UINT(height), &pixels);
     if (!result)
         return nullptr;
     uint32_t* out = static_cast<uint32_t*>(pixels);

@@ -131,15 +131,6 @@ DWORD SourceError(DWORD error, const std::vector<PreparedEntry*>& pages)
     return error;
 }
 
-// Windows refuses to replace a read-only file; not every system that runs the
-// program does, so it is asked first.
-bool IsReadOnlyFile(const wchar_t* path)
-{
-    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Writes the new PDF beside outputPath and moves it over the old one in one step,
 // so that the old file stays whole until the new one is. 0, or the error.
 DWORD SaveDocument(FPDF_DOCUMENT document, const wchar_t* outputPath,
