@@ -25,6 +25,7 @@
 #include "app/app_state.h"
 #include "app/main_dialog.h"
 #include "app/progress_window.h"
+#include "imaging/image_codec.h"
 #include "imaging/preview.h"
 #include "resources/resource.h"
 #include "settings/settings_dialog.h"
@@ -56,19 +57,6 @@ void PumpFor(DWORD milliseconds)
     } while (GetTickCount() - start < milliseconds);
 }
 
-// A 32-bit top-down DIB section; bits receives its pixels. The caller deletes it.
-HBITMAP MakeDib(HDC dc, int width, int height, void** bits)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-}
-
 // The pixels of source (a window's DC or the screen's) in area, as 0x00RRGGBB.
 std::vector<DWORD> CapturePixels(HDC source, const RECT& area)
 {
@@ -76,7 +64,7 @@ std::vector<DWORD> CapturePixels(HDC source, const RECT& area)
     const int height = area.bottom - area.top;
     HDC memory = CreateCompatibleDC(source);
     void* bits = nullptr;
-    HBITMAP dib = MakeDib(source, width, height, &bits);
+    HBITMAP dib = CreateTopDownSection(UINT(width), UINT(height), &bits);
     HGDIOBJ previous = SelectObject(memory, dib);
     BitBlt(memory, 0, 0, width, height, source, area.left, area.top, SRCCOPY);
     GdiFlush();

@@ -249,14 +249,8 @@ struct MemoryCanvas {
     HGDIOBJ previous = nullptr;
     MemoryCanvas(int width, int height)
     {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
         void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap = CreateTopDownSection(UINT(width), UINT(height), &bits);
         previous = SelectObject(dc, bitmap);
         RECT all = {0, 0, width, height};
         HBRUSH marker = CreateSolidBrush(markerColour);
