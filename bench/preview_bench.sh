@@ -2,7 +2,7 @@
 # preview_bench.sh [BUILD_DIR] [SOURCE_TREE]
 # Builds bench/preview_bench.cpp against SOURCE_TREE (default: this tree; give an
 # exported older tree to get its figures with the same bench), makes four 4000 x 3000
-# JPEGs with ImageMagick and runs the bench under Wine in its own session.
+# JPEGs (scripts/make_plasma.py) and runs the bench under Wine in its own session.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/bench}
@@ -22,7 +22,7 @@ images="$build/bench/images"
 mkdir -p "$images"
 for number in 1 2 3 4; do
     [ -s "$images/photo$number.jpg" ] ||
-        convert -seed $number -size 4000x3000 plasma:fractal -quality 90 "$images/photo$number.jpg" &
+        python3 "$here/scripts/make_plasma.py" 4000 3000 $number -quality 90 "$images/photo$number.jpg" &
 done
 wait
 

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Benchmark of the PDF assembly against img2pdf and a plain copy, on the same files
-# in the same run. Makes its corpus once (ImageMagick, the same plasma every time), builds the bench
-# program, runs the real AssemblePdf under Wine and prints times, ratios and the
-# assembly's peak working set. Usage: bash bench/run.sh [CORES]
+# in the same run. Makes its corpus once (scripts/make_plasma.py: the same pictures
+# on every machine), builds the bench program, runs the real AssemblePdf under Wine
+# and prints times, ratios and the assembly's peak working set. Usage: bash bench/run.sh [CORES]
 # CORES (for example 2) pins every program of the run to that many cores.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,8 +21,8 @@ corpus=$bench/corpus
 if [ ! -f "$corpus/.complete" ]; then
     rm -rf "$corpus"
     mkdir -p "$corpus/jpeg40" "$corpus/png20" "$corpus/jpeg200"
-    convert -size 4000x3000 -seed 1234 plasma:fractal -depth 8 "$corpus/base_photo.ppm"
-    convert -size 2000x1500 -seed 5678 plasma:fractal -depth 8 "$corpus/base_png.ppm"
+    python3 "$root/scripts/make_plasma.py" 4000 3000 1234 "$corpus/base_photo.ppm"
+    python3 "$root/scripts/make_plasma.py" 2000 1500 5678 "$corpus/base_png.ppm"
     seq 1 40 | xargs -P "$(nproc)" -I{} sh -c 'convert "$1/base_photo.ppm" -roll +$(($2 * 97))+$(($2 * 61)) \
         -quality 92 "$1/jpeg40/photo_$(printf %03d $2).jpg"' _ "$corpus" {}
     seq 1 20 | xargs -P "$(nproc)" -I{} sh -c 'convert "$1/base_png.ppm" -roll +$(($2 * 89))+$(($2 * 53)) \

@@ -10,7 +10,7 @@ case "$1" in
 start)
     mkdir -p "$folder"
     python3 "$here/make_large_pngs.py" "$folder" || exit 1
-    convert -size 256x256 -seed 3 plasma:fractal -quality 95 "$folder/plasma.jpg" || exit 1
+    python3 "$here/../../scripts/make_plasma.py" 256 256 3 -quality 95 "$folder/plasma.jpg" || exit 1
     mkdir -p "$folder/full"
     mountpoint -q "$folder/full" && umount "$folder/full"
     rm -rf "$folder/full"/*
