@@ -12,7 +12,7 @@ cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
 cmake --build "$build" -j "$(nproc)" >/dev/null
 mkdir -p "$build/crashes"
 
-# fuzz HARNESS MAX_LEN SEEDS: one timed run on the harness's own growing corpus.
+# fuzz HARNESS MAX_LEN FIXTURES: one timed run on the harness's own growing corpus.
 fuzz() {
     mkdir -p "$build/corpus/$1"
     if ! "$build/$1" -max_total_time="$seconds" -max_len="$2" -print_final_stats=1 \
