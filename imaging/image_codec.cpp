@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagelist/long_path.h"
+#include "imaging/image_transform.h"
 #include "imaging/jpeg_options.h"
 
 using Microsoft::WRL::ComPtr;
@@ -84,6 +85,31 @@ HRESULT ConvertedSource(IWICImagingFactory* factory, IWICBitmapSource* frame, Fr
     return scaler.As(&result);
 }
 
+// The decoder of an image file and its first frame as 32-bit BGRA, scaled to the
+// limits; the decoder is kept because the frame reads through it.
+struct OpenedImage {
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICBitmapSource> source;
+    FrameSize own = {};
+};
+
+bool OpenImageFile(IWICImagingFactory* factory, const wchar_t* path, const DecodeLimits& limits,
+                   OpenedImage& image)
+{
+    if (FAILED(factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
+                                                  GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  &image.decoder)))
+        return false;
+    if (FAILED(image.decoder->GetFrame(0, &image.frame)))
+        return false;
+    FrameSize& own = image.own;
+    if (FAILED(image.frame->GetSize(&own.width, &own.height)) || own.width == 0 || own.height == 0)
+        return false;
+    return SUCCEEDED(ConvertedSource(factory, image.frame.Get(), own,
+                                     ScaledSize(own.width, own.height, limits), image.source));
+}
+
 // Copies source's pixels into a new DIB section; null unless the copy succeeded.
 HBITMAP CopyToSection(IWICBitmapSource* source, const DecodeLimits& limits)
 {
@@ -140,26 +166,12 @@ HBITMAP DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
 {
     ComPtr<IWICImagingFactory> ownFactory;
     IWICImagingFactory* factory = UseFactory(givenFactory, ownFactory);
-    if (!factory)
+    OpenedImage image;
+    if (!factory || !OpenImageFile(factory, path, limits, image))
         return nullptr;
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
-                                                  GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  &decoder)))
-        return nullptr;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->GetFrame(0, &frame)))
-        return nullptr;
-    FrameSize own = {};
-    if (FAILED(frame->GetSize(&own.width, &own.height)) || own.width == 0 || own.height == 0)
-        return nullptr;
-    ComPtr<IWICBitmapSource> source;
-    if (FAILED(ConvertedSource(factory, frame.Get(), own, ScaledSize(own.width, own.height, limits),
-                               source)))
-        return nullptr;
-    HBITMAP bitmap = CopyToSection(source.Get(), limits);
+    HBITMAP bitmap = CopyToSection(image.source.Get(), limits);
     if (bitmap && frameSize)
-        *frameSize = own;
+        *frameSize = image.own;
     return bitmap;
 }
 
@@ -173,13 +185,12 @@ namespace {
 // Rows handed to the encoder at a time: the only copy of the pixels it needs.
 constexpr UINT kEncodeStripRows = 64;
 
-// Writes the DIB section's pixels, top-down as every decoded image is, into frame as
-// 24-bit BGR, strip by strip, straight from the section's memory (alpha dropped,
-// colour values kept).
-HRESULT WriteSectionPixels(IWICBitmapFrameEncode* frame, const DIBSECTION& section)
+// Writes width x height pixels into frame as 24-bit BGR, strip by strip: readStrip(top,
+// rows, pixels, stride) gives the strip's 32-bit rows (alpha dropped, colour kept) or
+// a failure, which ends the write.
+template <typename ReadStrip>
+HRESULT WriteStrips(IWICBitmapFrameEncode* frame, UINT width, UINT height, ReadStrip readStrip)
 {
-    const UINT width = UINT(section.dsBm.bmWidth);
-    const UINT height = UINT(section.dsBm.bmHeight);
     HRESULT status = frame->SetSize(width, height);
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
     if (SUCCEEDED(status))
@@ -195,9 +206,13 @@ HRESULT WriteSectionPixels(IWICBitmapFrameEncode* frame, const DIBSECTION& secti
     }
     for (UINT top = 0; top < height && SUCCEEDED(status); top += kEncodeStripRows) {
         const UINT rows = height - top < kEncodeStripRows ? height - top : kEncodeStripRows;
+        const BYTE* pixels = nullptr;
+        size_t pixelStride = 0;
+        status = readStrip(top, rows, pixels, pixelStride);
+        if (FAILED(status))
+            break;
         for (UINT row = 0; row < rows; ++row) {
-            const BYTE* from = static_cast<const BYTE*>(section.dsBm.bmBits) +
-                               size_t(top + row) * section.dsBm.bmWidthBytes;
+            const BYTE* from = pixels + size_t(row) * pixelStride;
             BYTE* to = strip.data() + size_t(row) * stride;
             for (UINT x = 0; x < width; ++x, from += 4, to += 3) {
                 to[0] = from[0];
@@ -208,6 +223,37 @@ HRESULT WriteSectionPixels(IWICBitmapFrameEncode* frame, const DIBSECTION& secti
         status = frame->WritePixels(rows, stride, stride * rows, strip.data());
     }
     return status;
+}
+
+// Writes a JPEG file of width x height at path with quality, its pixels from readStrip
+// as WriteStrips takes them. True only when every step, the commit included, succeeded.
+template <typename ReadStrip>
+bool WriteJpegFile(IWICImagingFactory* factory, const wchar_t* path, int quality, UINT width,
+                   UINT height, ReadStrip readStrip)
+{
+    ComPtr<IWICStream> stream;
+    if (FAILED(factory->CreateStream(&stream)))
+        return false;
+    if (FAILED(stream->InitializeFromFilename(ExtendedLengthPath(path).c_str(), GENERIC_WRITE)))
+        return false;
+    ComPtr<IWICBitmapEncoder> encoder;
+    if (FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)))
+        return false;
+    if (FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)))
+        return false;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+    if (FAILED(encoder->CreateNewFrame(&frame, &options)))
+        return false;
+    if (FAILED(WriteJpegQuality(options.Get(), quality)))
+        return false;
+    if (FAILED(frame->Initialize(options.Get())))
+        return false;
+    if (FAILED(WriteStrips(frame.Get(), width, height, readStrip)))
+        return false;
+    if (FAILED(frame->Commit()))
+        return false;
+    return SUCCEEDED(encoder->Commit());
 }
 
 // The 32-bit DIB section behind image, or false.
@@ -228,27 +274,58 @@ bool EncodeJpegFile(IWICImagingFactory* givenFactory, HBITMAP image, const wchar
     DIBSECTION section = {};
     if (!factory || !GetSection(image, section))
         return false;
-    ComPtr<IWICStream> stream;
-    if (FAILED(factory->CreateStream(&stream)))
+    // Straight from the section's memory, top-down as every decoded image is.
+    const BYTE* bits = static_cast<const BYTE*>(section.dsBm.bmBits);
+    const size_t stride = size_t(section.dsBm.bmWidthBytes);
+    return WriteJpegFile(factory, path, quality, UINT(section.dsBm.bmWidth),
+                         UINT(section.dsBm.bmHeight),
+                         [&](UINT top, UINT, const BYTE*& pixels, size_t& pixelStride) {
+                             pixels = bits + size_t(top) * stride;
+                             pixelStride = stride;
+                             return S_OK;
+                         });
+}
+
+bool EncodeJpegFromImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+                             const DecodeLimits& limits, FrameSize* frameSize,
+                             const wchar_t* jpegPath, int quality)
+{
+    ComPtr<IWICImagingFactory> ownFactory;
+    IWICImagingFactory* factory = UseFactory(givenFactory, ownFactory);
+    OpenedImage image;
+    if (!factory || !OpenImageFile(factory, path, limits, image))
         return false;
-    if (FAILED(stream->InitializeFromFilename(ExtendedLengthPath(path).c_str(), GENERIC_WRITE)))
+    UINT width = 0;
+    UINT height = 0;
+    if (FAILED(image.source->GetSize(&width, &height)))
         return false;
-    ComPtr<IWICBitmapEncoder> encoder;
-    if (FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)))
+    // CopyPixels takes 32-bit sizes.
+    const uint64_t stride = uint64_t(width) * 4;
+    const uint64_t stripSize = stride * kEncodeStripRows;
+    if (stripSize > UINT32_MAX)
         return false;
-    if (FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)))
+    if (limits.reserve)
+        limits.reserve(limits.reserveContext, stripSize);
+    std::vector<BYTE> strip;
+    try {
+        strip.resize(size_t(stripSize));
+    } catch (const std::bad_alloc&) {
         return false;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-    if (FAILED(encoder->CreateNewFrame(&frame, &options)))
-        return false;
-    if (FAILED(WriteJpegQuality(options.Get(), quality)))
-        return false;
-    if (FAILED(frame->Initialize(options.Get())))
-        return false;
-    if (FAILED(WriteSectionPixels(frame.Get(), section)))
-        return false;
-    if (FAILED(frame->Commit()))
-        return false;
-    return SUCCEEDED(encoder->Commit());
+    }
+    // A strip that cannot be read (a file cut short) fails the whole file.
+    const bool written = WriteJpegFile(
+        factory, jpegPath, quality, width, height,
+        [&](UINT top, UINT rows, const BYTE*& pixels, size_t& pixelStride) {
+            const WICRect rect = {0, INT(top), INT(width), INT(rows)};
+            const HRESULT status = image.source->CopyPixels(&rect, UINT(stride),
+                                                            UINT(stride) * rows, strip.data());
+            if (SUCCEEDED(status))
+                ComposeRowsOnWhite(strip.data(), size_t(stride), width, rows);
+            pixels = strip.data();
+            pixelStride = size_t(stride);
+            return status;
+        });
+    if (written && frameSize)
+        *frameSize = image.own;
+    return written;
 }

@@ -47,6 +47,18 @@ HBITMAP DecodeImageFile(const wchar_t* path);
 // or a partial one, which the caller removes. The image stays the caller's.
 bool EncodeJpegFile(IWICImagingFactory* factory, HBITMAP image, const wchar_t* path, int quality);
 
+// Re-encodes the first frame of the image file at path, scaled down to the limits as
+// DecodeImageFile does and composed over white, as a JPEG file at jpegPath with
+// quality, without a whole decoded bitmap: the pixels go from the decoder to the
+// encoder a strip of rows at a time, and limits.reserve is asked for one strip.
+// frameSize, when not null, receives the frame's own size. Both paths may be of any
+// length; factory may be null. True only when every step, every strip's read and the
+// final commit included, succeeded; a failure can leave no file or a partial one,
+// which the caller removes.
+bool EncodeJpegFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
+                             const DecodeLimits& limits, FrameSize* frameSize,
+                             const wchar_t* jpegPath, int quality);
+
 // A new 32-bit top-down DIB section of width x height (stride width x 4), its pixels at
 // *pixels; null when it has no pixels or would not fit the header's 32-bit sizes.
 // The caller owns it and deletes it with DeleteObject.

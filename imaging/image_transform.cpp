@@ -99,14 +99,11 @@ HBITMAP OrientBitmap(HBITMAP image, int orientation)
     return result;
 }
 
-bool ComposeOnWhite(HBITMAP image)
+void ComposeRowsOnWhite(uint8_t* pixels, size_t stride, UINT width, UINT rows)
 {
-    PixelRows rows = {};
-    if (!GetPixelRows(image, rows))
-        return false;
-    for (int y = 0; y < rows.height; ++y) {
-        uint8_t* pixel = Row(rows, y);
-        for (int x = 0; x < rows.width; ++x, pixel += 4) {
+    for (UINT y = 0; y < rows; ++y) {
+        uint8_t* pixel = pixels + size_t(y) * stride;
+        for (UINT x = 0; x < width; ++x, pixel += 4) {
             const unsigned alpha = pixel[3];
             if (alpha == 255)
                 continue;
@@ -116,6 +113,14 @@ bool ComposeOnWhite(HBITMAP image)
             pixel[3] = 255;
         }
     }
+}
+
+bool ComposeOnWhite(HBITMAP image)
+{
+    PixelRows rows = {};
+    if (!GetPixelRows(image, rows))
+        return false;
+    ComposeRowsOnWhite(rows.bits, rows.stride, UINT(rows.width), UINT(rows.height));
     return true;
 }
 

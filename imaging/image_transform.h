@@ -3,6 +3,9 @@
 // 32-bit BGRA DIB section with rows top-down, as every decoded image has them.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+
 // A new 32-bit BGRA, top-down DIB section (stride width x 4) holding image turned or
 // flipped as the EXIF orientation (2..8) asks, so that it shows upright: width and
 // height exchanged for 5..8. Null when there is nothing to do (orientation 1 or any
@@ -16,6 +19,10 @@ HBITMAP OrientBitmap(HBITMAP image, int orientation);
 // rounded, and every pixel opaque. False, and nothing changed, when image is no
 // 32-bit DIB section.
 bool ComposeOnWhite(HBITMAP image);
+
+// The same composition on rows of width straight-alpha BGRA pixels at pixels, rows
+// stride bytes apart, as a strip of an image being streamed has them.
+void ComposeRowsOnWhite(uint8_t* pixels, size_t stride, UINT width, UINT rows);
 
 // The EXIF orientation (1..8) of the JPEG file at path, read through the writer's
 // bounded marker walk: 1 when the file cannot be read, is no JPEG or has no valid tag.

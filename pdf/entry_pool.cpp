@@ -125,9 +125,39 @@ std::wstring MakeTemporaryJpeg(const std::wstring& folder)
     return CreateUniqueFile(folder, L"qwj");
 }
 
+// Gives the entry a new temporary JPEG of its own, removed with the pool whatever
+// is written into it; false when none can be made.
+bool StartTemporaryJpeg(const EntryPool& pool, PreparedEntry& entry)
+{
+    const std::wstring jpeg = MakeTemporaryJpeg(pool.workFolder);
+    if (jpeg.empty())
+        return false;
+    entry.temporary = true;
+    entry.dataPath = jpeg;
+    return true;
+}
+
+// Decodes the whole image, turns it upright and encodes it into the entry's
+// temporary JPEG: a turn needs every row at hand.
+bool EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory, const std::wstring& path,
+                  int orientation, const DecodeLimits& limits, FrameSize& frame,
+                  PreparedEntry& entry)
+{
+    BitmapPtr bitmap(DecodeImageFile(factory, path.c_str(), limits, &frame));
+    if (!bitmap)
+        return false;
+    HBITMAP stored = bitmap.release();
+    bitmap.reset(UprightOnWhite(stored, orientation));
+    // A turn that could not be made would give a page of the wrong shape.
+    if (bitmap.get() == stored || !StartTemporaryJpeg(pool, entry))
+        return false;
+    return EncodeJpegFile(factory, bitmap.get(), entry.dataPath.c_str(), pool.settings.quality);
+}
+
 // Decodes the entry once and re-encodes it into a temporary JPEG of its own, turned
-// upright and composed over white, so that its page places it as it is. Any failed
-// step, encode and reread included, leaves the entry without a page.
+// upright and composed over white, so that its page places it as it is. An image
+// that needs no turn streams from decoder to encoder. Any failed step, encode and
+// reread included, leaves the entry without a page.
 void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const std::wstring& path,
                    PreparedEntry& entry)
 {
@@ -139,24 +169,14 @@ void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const std::wstr
     limits.reserve = ClaimRoom;
     limits.reserveContext = &claim;
     FrameSize frame = {};
-    BitmapPtr bitmap(DecodeImageFile(factory, path.c_str(), limits, &frame));
-    if (bitmap) {
-        HBITMAP stored = bitmap.release();
-        bitmap.reset(UprightOnWhite(stored, orientation));
-        // A turn that could not be made would give a page of the wrong shape.
-        if (orientation != 1 && bitmap.get() == stored)
-            bitmap.reset();
-    }
-    const std::wstring jpeg = bitmap ? MakeTemporaryJpeg(pool.workFolder) : std::wstring();
-    bool encoded = false;
-    if (!jpeg.empty()) {
-        entry.temporary = true;
-        entry.dataPath = jpeg;
-        encoded = EncodeJpegFile(factory, bitmap.get(), jpeg.c_str(), pool.settings.quality);
-    }
-    bitmap.reset();
+    const bool encoded =
+        orientation == 1
+            ? StartTemporaryJpeg(pool, entry) &&
+                  EncodeJpegFromImageFile(factory, path.c_str(), limits, &frame,
+                                          entry.dataPath.c_str(), pool.settings.quality)
+            : EncodeTurned(pool, factory, path, orientation, limits, frame, entry);
     ReleaseRoom(claim);
-    if (!encoded || !AdmitJpegFile(jpeg, entry))
+    if (!encoded || !AdmitJpegFile(entry.dataPath, entry))
         return;
     // A scaled-down decode still gets the page of the full-size image.
     const ImageSize shown = DisplayedImageSize(orientation, int(frame.width), int(frame.height));
