@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "imaging/image_codec.h"
+#include "imaging/image_transform.h"
 #include "imaging/jpeg_options.h"
 #include "tests/imaging/test_images.h"
 
@@ -299,6 +300,112 @@ TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
     }
     // The bitmap handed to the encoder stays the caller's and unchanged.
     EXPECT_EQ(0xff1e78c8u, PixelAt(image.get(), 0, 0));
+}
+
+// A 24 x 200 BMP in bands of 40 rows, so that band edges fall inside the encoder's
+// strips and strip edges inside the bands; the last strip is a short one.
+std::vector<uint8_t> BandedBmp()
+{
+    const COLORREF bands[] = {RGB(30, 120, 200), RGB(200, 40, 40), RGB(20, 180, 60),
+                              RGB(240, 220, 30), RGB(90, 30, 150)};
+    std::vector<uint8_t> bytes = BmpHeader(24, 200, 24 * 3 * 200);
+    for (int y = 199; y >= 0; --y) {
+        const COLORREF colour = bands[y / 40];
+        for (int x = 0; x < 24; ++x)
+            bytes.insert(bytes.end(), {GetBValue(colour), GetGValue(colour), GetRValue(colour)});
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::wstring& path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* file = nullptr;
+    if (_wfopen_s(&file, path.c_str(), L"rb") != 0)
+        return bytes;
+    uint8_t block[4096];
+    for (size_t read; (read = fread(block, 1, sizeof block, file)) > 0;)
+        bytes.insert(bytes.end(), block, block + read);
+    fclose(file);
+    return bytes;
+}
+
+// Streamed a strip at a time, the picture reaches the encoder exactly as a whole
+// decode composed over white does: the two JPEG files are the same bytes.
+TEST(EncodeJpegFromImageFile, WritesWhatAWholeDecodeWrites)
+{
+    TempFolder folder;
+    const std::vector<uint8_t> banded = BandedBmp();
+    ASSERT_TRUE(WriteBytes(folder.File(L"banded.bmp"), banded.data(), banded.size()));
+    const struct { std::wstring path; UINT width, height; } cases[] = {
+        {folder.File(L"banded.bmp"), 24, 200},
+        {FixturePath(L"rgba_3x2.png"), 3, 2},   // one pixel transparent, one half
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::wstring streamed = folder.File(L"streamed.jpg");
+        const std::wstring whole = folder.File(L"whole.jpg");
+        FrameSize frame = {};
+        ASSERT_TRUE(EncodeJpegFromImageFile(nullptr, c.path.c_str(), kFullSizeDecode, &frame,
+                                            streamed.c_str(), 100));
+        EXPECT_EQ(c.width, frame.width);
+        EXPECT_EQ(c.height, frame.height);
+        OwnedBitmap image = Decode(c.path);
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(ComposeOnWhite(image.get()));
+        ASSERT_TRUE(EncodeJpegFile(nullptr, image.get(), whole.c_str(), 100));
+        const std::vector<uint8_t> streamedBytes = ReadFileBytes(streamed);
+        EXPECT_GT(streamedBytes.size(), 100u);
+        EXPECT_TRUE(streamedBytes == ReadFileBytes(whole));
+    }
+    // Judged on its own: the transparent pixel comes out white.
+    OwnedBitmap decoded = Decode(folder.File(L"streamed.jpg"));
+    ASSERT_TRUE(decoded);
+    const uint32_t pixel = PixelAt(decoded.get(), 2, 1);
+    for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_GE((pixel >> shift) & 0xFF, 200u) << std::hex << pixel;
+}
+
+// Every strip must be read: a BMP whose pixels stop short, early or in the last
+// strip, gives a failure, never a JPEG with black or stale rows.
+TEST(EncodeJpegFromImageFile, FailsForABmpCutShort)
+{
+    TempFolder folder;
+    const std::vector<uint8_t> whole = BandedBmp();
+    const size_t headers = whole.size() - 24 * 3 * 200;
+    const std::wstring jpeg = folder.File(L"out.jpg");
+    for (size_t size : {headers, headers + 72 * 100, whole.size() - 1, whole.size()}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        ASSERT_TRUE(WriteBytes(folder.File(L"cut.bmp"), whole.data(), size));
+        EXPECT_EQ(size == whole.size(),
+                  EncodeJpegFromImageFile(nullptr, folder.File(L"cut.bmp").c_str(),
+                                          kFullSizeDecode, nullptr, jpeg.c_str(), 90));
+    }
+}
+
+// Scaled down to the limits, the image asks for the room of one strip of the scaled
+// width, not of a bitmap, and reports the frame's own size.
+TEST(EncodeJpegFromImageFile, ClaimsOneStripOfTheScaledImage)
+{
+    TempFolder folder;
+    Reservation reservation;
+    DecodeLimits limits = {kDecodePixelBudget, 1000};
+    limits.reserve = Reserve;
+    limits.reserveContext = &reservation;
+    FrameSize frame = {};
+    const std::wstring jpeg = folder.File(L"wide.jpg");
+    ASSERT_TRUE(EncodeJpegFromImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), limits,
+                                        &frame, jpeg.c_str(), 90));
+    EXPECT_EQ(20000u, frame.width);
+    EXPECT_EQ(100u, frame.height);
+    EXPECT_EQ(1, reservation.calls);
+    EXPECT_EQ(1000u * 4 * 64, reservation.bytes);
+    OwnedBitmap decoded = Decode(jpeg);
+    ASSERT_TRUE(decoded);
+    BITMAP info = {};
+    GetObjectW(decoded.get(), sizeof info, &info);
+    EXPECT_EQ(1000, info.bmWidth);
+    EXPECT_EQ(5, info.bmHeight);
 }
 
 } // namespace
