@@ -26,6 +26,14 @@ OwnedBitmap Decode(const std::wstring& path)
     return OwnedBitmap(DecodeImageFile(path.c_str()));
 }
 
+// The bitmap's size and format as GDI reports them.
+BITMAP InfoOf(const OwnedBitmap& image)
+{
+    BITMAP info = {};
+    GetObjectW(image.get(), sizeof info, &info);
+    return info;
+}
+
 TEST(DecodeImageFile, GivesTopDownBgraRowsOfTheFullSize)
 {
     OwnedBitmap image = Decode(FixturePath(L"rgba_3x2.png"));
@@ -57,8 +65,7 @@ TEST_P(DecodeFormats, GivesTheFirstFrameAs32BitBgra)
     const DecodeCase& row = GetParam();
     OwnedBitmap image = Decode(FixturePath(row.file));
     ASSERT_TRUE(image);
-    BITMAP info = {};
-    GetObjectW(image.get(), sizeof info, &info);
+    const BITMAP info = InfoOf(image);
     EXPECT_EQ(row.width, info.bmWidth);
     EXPECT_EQ(row.height, info.bmHeight);
     EXPECT_EQ(32, info.bmBitsPixel);
@@ -158,8 +165,7 @@ TEST(DecodeImageFile, ScalesAHugeImageIntoThePixelBudget)
     ASSERT_TRUE(image);
     EXPECT_EQ(30000u, frame.width);
     EXPECT_EQ(30000u, frame.height);
-    BITMAP info = {};
-    GetObjectW(image.get(), sizeof info, &info);
+    const BITMAP info = InfoOf(image);
     EXPECT_EQ(info.bmWidth, info.bmHeight);
     EXPECT_LE(uint64_t(info.bmWidth) * info.bmHeight, kDecodePixelBudget);
     EXPECT_GT(info.bmWidth, 8000);
@@ -186,8 +192,7 @@ TEST(DecodeImageFile, LongThinImageKeepsItsAspect)
         OwnedBitmap image(
             DecodeImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), c.limits, &frame));
         ASSERT_TRUE(image);
-        BITMAP info = {};
-        GetObjectW(image.get(), sizeof info, &info);
+        const BITMAP info = InfoOf(image);
         EXPECT_EQ(c.width, info.bmWidth);
         EXPECT_EQ(c.height, info.bmHeight);
         EXPECT_EQ(20000u, frame.width);
@@ -286,8 +291,7 @@ TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
         EXPECT_TRUE(EncodeJpegFile(nullptr, image.get(), jpeg.c_str(), quality));
         OwnedBitmap decoded = Decode(jpeg);
         ASSERT_TRUE(decoded);
-        BITMAP info = {};
-        GetObjectW(decoded.get(), sizeof info, &info);
+        const BITMAP info = InfoOf(decoded);
         EXPECT_EQ(24, info.bmWidth);
         EXPECT_EQ(16, info.bmHeight);
         const uint32_t pixel = PixelAt(decoded.get(), 12, 3);
@@ -402,8 +406,7 @@ TEST(EncodeJpegFromImageFile, ClaimsOneStripOfTheScaledImage)
     EXPECT_EQ(1000u * 4 * 64, reservation.bytes);
     OwnedBitmap decoded = Decode(jpeg);
     ASSERT_TRUE(decoded);
-    BITMAP info = {};
-    GetObjectW(decoded.get(), sizeof info, &info);
+    const BITMAP info = InfoOf(decoded);
     EXPECT_EQ(1000, info.bmWidth);
     EXPECT_EQ(5, info.bmHeight);
 }
