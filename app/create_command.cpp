@@ -31,16 +31,19 @@ constexpr wchar_t PdfExtension[] = L".pdf";
 constexpr size_t NamedSkippedCount = 10;
 
 // Beside the photos: the folder holding the drop's first folder, which gave the
-// proposal its name, or else the folder of the first entry. A folder of 260
-// characters or more is not handed to the dialog, which opens where it would anyway.
+// proposal its name, or else the folder of the first entry. A folder too long for the
+// classic folder limit (MAX_PATH less room for an 8.3 name) is not handed to the
+// dialog, which opens where it would anyway: Wine's dialog ignores Cancel, or
+// crashes, when handed one of 258 or 259 characters.
 std::wstring InitialFolder(const SourceList& snapshot)
 {
+    constexpr size_t FolderLimit = MAX_PATH - 12;
     std::wstring folder;
     if (appState.outputPath[0] != L'\0' && !appState.droppedFolder.empty())
         folder = ParentFolder(appState.droppedFolder);
     else if (!snapshot.empty())
         folder = ParentFolder(snapshot.front());
-    return folder.size() < MAX_PATH ? folder : std::wstring();
+    return folder.size() < FolderLimit ? folder : std::wstring();
 }
 
 // OFN_NOCHANGEDIR: the process's current folder stays where it was, so the user can

@@ -1018,25 +1018,72 @@ LONG WINAPI FailOnCrash(EXCEPTION_POINTERS* exception)
     ExitProcess(3);
 }
 
-// Handed an initial folder this long, Wine's dialog crashes or ignores Cancel; it is
-// not handed one and opens where it would anyway, on the name the drop proposed. A
-// crash ends the test at once rather than behind Wine's crash dialog.
-TEST_F(CreateCommandTest, LongDroppedFolderIsNotHandedToTheDialog)
+// A folder of exactly length characters below the test's folder, in parts of at
+// most 80 characters each.
+std::wstring FolderOfLength(const fs::path& base, size_t length)
 {
-    const std::wstring deep = MakeDeepFolder();
-    WriteSolidBmp(deep + L"\\a.bmp", 8, 8, RGB(0, 0, 0));
+    std::wstring path = base.wstring();
+    while (path.size() < length) {
+        size_t part = std::min<size_t>(80, length - path.size() - 1);
+        // Leave the next part room for a name after its backslash.
+        if (length - path.size() - 1 - part == 1)
+            --part;
+        path += L"\\" + std::wstring(part, L'f');
+        EXPECT_TRUE(CreateDirectoryW(Extended(path).c_str(), nullptr));
+    }
+    return path;
+}
+
+struct LongFolderCase {
+    const char* name;
+    size_t parentLength;  // of the folder holding the dropped one
+    bool handed;          // the dialog opens in it
+};
+
+void PrintTo(const LongFolderCase& folderCase, std::ostream* out)
+{
+    *out << folderCase.name;
+}
+
+class CreateCommandLongFolderTest : public CreateCommandTest,
+                                    public testing::WithParamInterface<LongFolderCase> {};
+
+// Wine's dialog crashes or ignores Cancel when handed an initial folder of 258 or 259
+// characters, whatever the checkout's own path. A folder past the classic limit is not
+// handed to it, and it opens where it would anyway, on the name the drop proposed. A
+// crash ends the test at once rather than behind Wine's crash dialog.
+TEST_P(CreateCommandLongFolderTest, OpensOnlyInAFolderItCanTake)
+{
+    const std::wstring parent = FolderOfLength(folder, GetParam().parentLength);
+    ASSERT_EQ(parent.size(), GetParam().parentLength);
+    const std::wstring dropped = parent + L"\\" + std::wstring(80, L'd');
+    ASSERT_TRUE(CreateDirectoryW(Extended(dropped).c_str(), nullptr));
+    WriteSolidBmp(dropped + L"\\a.bmp", 8, 8, RGB(0, 0, 0));
     HWND listBox = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, owner, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     appState.fileListBox = listBox;
     appState.sourceList.clear();
-    AddDroppedItems(MakeDrop({deep}));
-    ASSERT_EQ(appState.sourceList, SourceList{deep + L"\\a.bmp"});
+    AddDroppedItems(MakeDrop({dropped}));
+    ASSERT_EQ(appState.sourceList, SourceList{dropped + L"\\a.bmp"});
 
     const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(FailOnCrash);
     const auto seen = RunCreate(owner, {CancelDialog()});
     SetUnhandledExceptionFilter(previous);
     ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
     EXPECT_EQ(seen[0].text, std::wstring(80, L'd') + L".pdf");
+    if (GetParam().handed)
+        EXPECT_EQ(seen[0].folder, parent);
+    else
+        EXPECT_NE(seen[0].folder, parent);
+    EXPECT_EQ(FileNamesIn(parent), std::vector<std::wstring>{std::wstring(80, L'd')});
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CreateCommandLongFolderTest,
+                         testing::Values(LongFolderCase{"Handed247", 247, true},
+                                         LongFolderCase{"Kept248", 248, false},
+                                         LongFolderCase{"Kept258", 258, false},
+                                         LongFolderCase{"Kept259", 259, false},
+                                         LongFolderCase{"Kept300", 300, false}),
+                         NameOfCase);
 
 }  // namespace
