@@ -256,15 +256,14 @@ bool WriteJpegFile(IWICImagingFactory* factory, const wchar_t* path, int quality
     return SUCCEEDED(encoder->Commit());
 }
 
-// The 32-bit DIB section behind image, or false.
-bool GetSection(HBITMAP image, DIBSECTION& section)
+}  // namespace
+
+bool GetTopDownSection(HBITMAP image, DIBSECTION& section)
 {
-    return GetObjectW(image, sizeof section, &section) == int(sizeof section) &&
+    return image && GetObjectW(image, sizeof section, &section) == int(sizeof section) &&
            section.dsBm.bmBits != nullptr && section.dsBm.bmBitsPixel == 32 &&
            section.dsBm.bmWidth > 0 && section.dsBm.bmHeight > 0;
 }
-
-}  // namespace
 
 bool EncodeJpegFile(IWICImagingFactory* givenFactory, HBITMAP image, const wchar_t* path,
                     int quality)
@@ -272,7 +271,7 @@ bool EncodeJpegFile(IWICImagingFactory* givenFactory, HBITMAP image, const wchar
     ComPtr<IWICImagingFactory> ownFactory;
     IWICImagingFactory* factory = UseFactory(givenFactory, ownFactory);
     DIBSECTION section = {};
-    if (!factory || !GetSection(image, section))
+    if (!factory || !GetTopDownSection(image, section))
         return false;
     // Straight from the section's memory, top-down as every decoded image is.
     const BYTE* bits = static_cast<const BYTE*>(section.dsBm.bmBits);

@@ -64,6 +64,11 @@ bool EncodeJpegFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
 // The caller owns it and deletes it with DeleteObject.
 HBITMAP CreateTopDownSection(UINT width, UINT height, void** pixels);
 
+// Fills section for image, a 32-bit DIB section with pixels, as CreateTopDownSection
+// makes; false for any other bitmap or none. The header cannot tell the row order
+// (Wine reports a positive height for a top-down section too): the caller knows it.
+bool GetTopDownSection(HBITMAP image, DIBSECTION& section);
+
 // A new imaging factory for the calling thread (which must have initialised COM), or
 // null. The caller releases it.
 HRESULT CreateImagingFactory(IWICImagingFactory** factory);

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <memory>
 
+#include "imagelist/long_path.h"
 #include "imaging/image_codec.h"
 #include "pdfwriter/exif_reader.h"
 
 namespace {
 
-// The pixels of a 32-bit top-down DIB section. The section's header cannot tell the
-// row order: Wine reports a positive height for a top-down section too.
+// The pixels of a 32-bit top-down DIB section.
 struct PixelRows {
     uint8_t* bits;
     int width;
@@ -21,9 +21,7 @@ struct PixelRows {
 bool GetPixelRows(HBITMAP image, PixelRows& rows)
 {
     DIBSECTION section = {};
-    if (!image || GetObjectW(image, sizeof section, &section) != int(sizeof section) ||
-        section.dsBm.bmBits == nullptr || section.dsBm.bmBitsPixel != 32 ||
-        section.dsBm.bmWidth <= 0 || section.dsBm.bmHeight <= 0)
+    if (!GetTopDownSection(image, section))
         return false;
     GdiFlush();   // GDI may still be drawing into the section
     rows = {static_cast<uint8_t*>(section.dsBm.bmBits), section.dsBm.bmWidth,
@@ -127,7 +125,7 @@ bool ComposeOnWhite(HBITMAP image)
 int ReadImageFileOrientation(const wchar_t* path)
 {
     std::unique_ptr<void, HandleCloser> file(
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size = {};
     if (file.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.get(), &size))

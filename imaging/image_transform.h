@@ -24,7 +24,7 @@ bool ComposeOnWhite(HBITMAP image);
 // stride bytes apart, as a strip of an image being streamed has them.
 void ComposeRowsOnWhite(uint8_t* pixels, size_t stride, UINT width, UINT rows);
 
-// The EXIF orientation (1..8) of the JPEG file at path, read through the writer's
+// The EXIF orientation (1..8) of the JPEG file at path (of any length), read through the writer's
 // bounded marker walk: 1 when the file cannot be read, is no JPEG or has no valid tag.
 int ReadImageFileOrientation(const wchar_t* path);
 

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "imagelist/long_path.h"
 #include "imaging/image_codec.h"
 #include "imaging/image_transform.h"
 #include "imaging/preview.h"
@@ -131,8 +130,7 @@ HBITMAP CurrentPreviewImage()
         HBITMAP decoded = DecodeImageFile(nullptr, kept.path.c_str(),
                                           DecodeLimits{kDecodePixelBudget, kPreviewLongSide},
                                           nullptr);
-        const std::wstring file = ExtendedLengthPath(kept.path);
-        kept.bitmap = UprightOnWhite(decoded, ReadImageFileOrientation(file.c_str()));
+        kept.bitmap = UprightOnWhite(decoded, ReadImageFileOrientation(kept.path.c_str()));
     }
     return kept.bitmap;
 }

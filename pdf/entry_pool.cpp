@@ -119,17 +119,11 @@ bool AdmitJpegFile(const std::wstring& path, PreparedEntry& entry)
     return true;
 }
 
-// A new empty file of a name no one else uses, in folder; empty on failure.
-std::wstring MakeTemporaryJpeg(const std::wstring& folder)
-{
-    return CreateUniqueFile(folder, L"qwj");
-}
-
 // Gives the entry a new temporary JPEG of its own, removed with the pool whatever
 // is written into it; false when none can be made.
 bool StartTemporaryJpeg(const EntryPool& pool, PreparedEntry& entry)
 {
-    const std::wstring jpeg = MakeTemporaryJpeg(pool.workFolder);
+    const std::wstring jpeg = CreateUniqueFile(pool.workFolder, L"qwj");
     if (jpeg.empty())
         return false;
     entry.temporary = true;
