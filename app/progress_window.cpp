@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -194,9 +195,16 @@ AssemblyResult RunAssemblyWithProgress(HWND owner, const SourceList& snapshot,
     if (!window)
         return AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str());
 
+    std::thread worker;
+    try {
+        worker = std::thread(AssembleOnWorker, window, std::ref(run), std::cref(snapshot),
+                             std::cref(settings), std::cref(outputPath), std::cref(workFolder));
+    } catch (const std::system_error&) {
+        // Out of threads: the work runs here, as without a window.
+        DestroyWindow(window);
+        return AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str());
+    }
     EnableWindow(owner, FALSE);
-    std::thread worker(AssembleOnWorker, window, std::ref(run), std::cref(snapshot),
-                       std::cref(settings), std::cref(outputPath), std::cref(workFolder));
     WPARAM quitCode = 0;
     const bool quit = PumpUntilFinished(window, run, quitCode);
     worker.join();
