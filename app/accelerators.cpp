@@ -1,6 +1,6 @@
 #include "app/accelerators.h"
 
-#include "app/app_state.h"
+#include "app/main_state.h"
 #include "resources/resource.h"
 
 HACCEL CreateAppAccelerators()
@@ -17,16 +17,17 @@ HACCEL CreateAppAccelerators()
     return CreateAcceleratorTableW(entries, 6);
 }
 
-static bool IsEscapeForPreview(const MSG& message)
+static bool IsEscapeForPreview(HWND mainWindow, const MSG& message)
 {
     const bool escape = message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE;
-    return escape && appState.previewWindow &&
-           (message.hwnd == appState.previewWindow || IsChild(appState.previewWindow, message.hwnd));
+    const MainState* state = escape ? MainStateOf(mainWindow) : nullptr;
+    const HWND preview = state ? state->previewWindow : nullptr;
+    return preview && (message.hwnd == preview || IsChild(preview, message.hwnd));
 }
 
 bool TranslateAppMessage(HWND mainWindow, HACCEL accelerators, MSG* message)
 {
-    if (!IsEscapeForPreview(*message) && TranslateAcceleratorW(mainWindow, accelerators, message))
+    if (!IsEscapeForPreview(mainWindow, *message) && TranslateAcceleratorW(mainWindow, accelerators, message))
         return true;
     return IsDialogMessageW(mainWindow, message) != FALSE;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/progress_window.h"
-#include "imagelist/long_path.h"
+#include "platform/long_path.h"
 #include "pdf/assemble.h"
 
 namespace {
@@ -35,12 +35,13 @@ constexpr size_t NamedSkippedCount = 10;
 // classic folder limit (MAX_PATH less room for an 8.3 name) is not handed to the
 // dialog, which opens where it would anyway: Wine's dialog ignores Cancel, or
 // crashes, when handed one of 258 or 259 characters.
-std::wstring InitialFolder(const SourceList& snapshot)
+std::wstring InitialFolder(const MainState& state)
 {
+    const SourceList& snapshot = state.sourceList;
     constexpr size_t FolderLimit = MAX_PATH - 12;
     std::wstring folder;
-    if (appState.outputPath[0] != L'\0' && !appState.droppedFolder.empty())
-        folder = ParentFolder(appState.droppedFolder);
+    if (state.outputPath[0] != L'\0' && !state.droppedFolder.empty())
+        folder = ParentFolder(state.droppedFolder);
     else if (!snapshot.empty())
         folder = ParentFolder(snapshot.front());
     return folder.size() < FolderLimit ? folder : std::wstring();
@@ -48,18 +49,18 @@ std::wstring InitialFolder(const SourceList& snapshot)
 
 // OFN_NOCHANGEDIR: the process's current folder stays where it was, so the user can
 // still delete or unplug the folder chosen.
-bool ChooseOutputPath(HWND owner, const SourceList& snapshot)
+bool ChooseOutputPath(HWND owner, MainState& state)
 {
     std::wstring initialFolder;
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = PdfFilter;
-    dialog.lpstrFile = appState.outputPath;
-    dialog.nMaxFile = DWORD(std::size(appState.outputPath));
+    dialog.lpstrFile = state.outputPath;
+    dialog.nMaxFile = DWORD(std::size(state.outputPath));
     dialog.Flags = OFN_NOCHANGEDIR;
-    if (PathFindFileNameW(appState.outputPath) == appState.outputPath) {
-        initialFolder = InitialFolder(snapshot);
+    if (PathFindFileNameW(state.outputPath) == state.outputPath) {
+        initialFolder = InitialFolder(state);
         dialog.lpstrInitialDir = initialFolder.c_str();
     }
     return GetSaveFileNameW(&dialog) != 0;
@@ -68,25 +69,25 @@ bool ChooseOutputPath(HWND owner, const SourceList& snapshot)
 // Every name that does not end in ".pdf", whatever its case, gets it: "report.txt"
 // and "花見 2024.03.30" would otherwise be written as files no viewer opens. False
 // when the longer path would not fit.
-bool CompletePdfName()
+bool CompletePdfName(MainState& state)
 {
-    const size_t length = wcslen(appState.outputPath);
+    const size_t length = wcslen(state.outputPath);
     const size_t extensionLength = std::size(PdfExtension) - 1;
     if (length >= extensionLength &&
-        _wcsicmp(appState.outputPath + length - extensionLength, PdfExtension) == 0)
+        _wcsicmp(state.outputPath + length - extensionLength, PdfExtension) == 0)
         return true;
-    const size_t capacity = std::size(appState.outputPath);
+    const size_t capacity = std::size(state.outputPath);
     if (length + extensionLength >= capacity)
         return false;
-    wcscpy_s(appState.outputPath + length, capacity - length, PdfExtension);
+    wcscpy_s(state.outputPath + length, capacity - length, PdfExtension);
     return true;
 }
 
 // The question names the file alone, whatever the length of its folder.
-bool ConfirmOverwrite(HWND owner)
+bool ConfirmOverwrite(HWND owner, const MainState& state)
 {
     std::wstring question = OverwriteQuestion;
-    question.replace(question.find(L"%s"), 2, PathFindFileNameW(appState.outputPath));
+    question.replace(question.find(L"%s"), 2, PathFindFileNameW(state.outputPath));
     return MessageBoxW(owner, question.c_str(), BoxTitle, MB_YESNO | MB_ICONWARNING) != IDNO;
 }
 
@@ -173,29 +174,30 @@ void ShowOutcome(HWND owner, const AssemblyResult& result)
 
 }  // namespace
 
-void RunCreateCommand(HWND owner, SourceList snapshot)
+void RunCreateCommand(HWND owner, MainState& state)
 {
-    if (ChooseOutputPath(owner, snapshot))
-        CreateAtOutputPath(owner, snapshot);
+    if (ChooseOutputPath(owner, state))
+        CreateAtOutputPath(owner, state);
 }
 
 // The old file stays until the assembly replaces it with a complete new one.
-void CreateAtOutputPath(HWND owner, const SourceList& snapshot)
+void CreateAtOutputPath(HWND owner, MainState& state)
 {
-    if (!CompletePdfName()) {
+    if (!CompletePdfName(state)) {
         ShowFailure(owner, ERROR_FILENAME_EXCED_RANGE);
         return;
     }
-    if (FileExists(appState.outputPath) && !ConfirmOverwrite(owner))
+    if (FileExists(state.outputPath) && !ConfirmOverwrite(owner, state))
         return;
     // Refused before any work, as the replace at the end of the work would refuse it.
-    if (IsReadOnlyFile(appState.outputPath)) {
+    if (IsReadOnlyFile(state.outputPath)) {
         ShowFailure(owner, ERROR_ACCESS_DENIED);
         return;
     }
-    // The worker reads only these copies: the global record is the UI thread's.
-    const Settings settings = appState.settings;
+    // The worker reads only these copies: the record is the UI thread's.
+    const SourceList snapshot = state.sourceList;
+    const Settings settings = state.settings;
     const AssemblyResult result = RunAssemblyWithProgress(owner, snapshot, settings,
-                                                          appState.outputPath, appState.workFolder);
+                                                          state.outputPath, state.workFolder);
     ShowOutcome(owner, result);
 }

@@ -1,8 +1,11 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <memory>
+
 #include "app/accelerators.h"
 #include "app/main_dialog.h"
+#include "platform/handles.h"
 #include "resources/resource.h"
 
 // Exit code when the program cannot run: no main window (the loop would wait for
@@ -39,16 +42,14 @@ static int RunMessageLoop(HWND mainWindow, HACCEL accelerators)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     // The imaging codecs are COM objects and fail on a thread without COM.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const ComApartment com;
     HACCEL accelerators = CreateAppAccelerators();
-    HWND mainWindow = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                         MainDialogProc, 0);
-    int exitCode = EXIT_NOT_RUN;
-    if (mainWindow) {
-        ShowWindow(mainWindow, SW_SHOW);
-        SetWindowIcons(instance, mainWindow);
-        exitCode = RunMessageLoop(mainWindow, accelerators);
-    }
-    CoUninitialize();
-    return exitCode;
+    // Outlives the dialog, whose record it is.
+    const auto state = std::make_unique<MainState>();
+    HWND mainWindow = CreateMainDialog(instance, *state);
+    if (!mainWindow)
+        return EXIT_NOT_RUN;
+    ShowWindow(mainWindow, SW_SHOW);
+    SetWindowIcons(instance, mainWindow);
+    return RunMessageLoop(mainWindow, accelerators);
 }

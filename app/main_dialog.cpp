@@ -3,58 +3,88 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
-#include "app/app_state.h"
+#include <cwchar>
+#include <iterator>
+#include <string>
+
 #include "app/create_command.h"
-#include "imagelist/image_list.h"
-#include "imaging/preview.h"
-#include "pdfwriter/pdf_writer.h"
+#include "app/file_list.h"
+#include "app/preview.h"
+#include "app/preview_window.h"
+#include "app/settings_dialog.h"
+#include "app/thumbnail_box.h"
+#include "imagelist/folder_walk.h"
 #include "resources/resource.h"
-#include "settings/settings_dialog.h"
 #include "settings/settings_file.h"
 
-// Start-up steps test no results: a missing working folder or settings file costs nothing.
-static void OnInitDialog(HWND dialog)
+namespace {
+
+MainState& StateOf(HWND dialog)
 {
-    appState.mainDialog = dialog;
-    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
-    appState.thumbnailPrevProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-        thumbnail, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ThumbnailBoxProc)));
-    appState.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
-    DragAcceptFiles(dialog, TRUE);
+    return *MainStateOf(dialog);
+}
 
-    GetTempPathW(MAX_PATH, appState.workFolder);
-    PathCombineW(appState.workFolder, appState.workFolder, L"Quirewick");
-    CreateDirectoryW(appState.workFolder, nullptr);
-
-    DeriveSettingsPath();
-
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
-    const PreviewPlacement placement = LoadPreviewPlacement();
-    appState.previewWindow = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PREVIEW), dialog,
-                                                PreviewDialogProc, 0);
-    // Placed without activation: under Wine a hidden window would otherwise be activated
-    // and deactivated again, taking the focus for a moment.
-    SetWindowPos(appState.previewWindow, nullptr, placement.preview_x, placement.preview_y,
+// The preview window, placed without activation: under Wine a hidden window would
+// otherwise be activated and deactivated again, taking the focus for a moment.
+void OpenPreviewWindow(MainState& state)
+{
+    const PreviewPlacement placement = LoadPreviewPlacement(state.settingsPath);
+    state.previewWindow = CreatePreviewWindow(state.dialog, state.preview);
+    state.preview.window = state.previewWindow;
+    SetWindowPos(state.previewWindow, nullptr, placement.preview_x, placement.preview_y,
                  placement.preview_width, placement.preview_height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    LoadSettings();
-    FPDF_InitLibrary();
+}
+
+// Start-up steps test no results: a missing working folder or settings file costs nothing.
+void OnInitDialog(HWND dialog, LPARAM stateParam)
+{
+    SetWindowLongPtrW(dialog, DWLP_USER, stateParam);
+    MainState& state = StateOf(dialog);
+    state.dialog = dialog;
+    state.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
+    state.preview.owner = dialog;
+    state.preview.thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    MakeThumbnailBox(state.preview.thumbnail, state.preview);
+    DragAcceptFiles(dialog, TRUE);
+
+    GetTempPathW(MAX_PATH, state.workFolder);
+    PathCombineW(state.workFolder, state.workFolder, L"Quirewick");
+    CreateDirectoryW(state.workFolder, nullptr);
+
+    state.settingsPath = SettingsPathBesideExe();
+    OpenPreviewWindow(state);
+    state.settings = LoadSettings(state.settingsPath);
+}
+
+RECT NormalRect(HWND window)
+{
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof(placement);
+    GetWindowPlacement(window, &placement);
+    return placement.rcNormalPosition;
 }
 
 // Asks nothing, whatever the list holds; the list itself is not kept.
-static void OnClose(HWND dialog)
+void OnClose(HWND dialog)
 {
-    SaveSettings(appState.previewWindow);
-    ReleasePreviewImage();
+    MainState& state = StateOf(dialog);
+    SaveSettings(state.settingsPath, NormalRect(state.previewWindow), state.settings);
+    ReleasePreviewImage(state.preview);
     // Only an empty folder goes; anything left inside stays where it is.
-    RemoveDirectoryW(appState.workFolder);
-    FPDF_DestroyLibrary();
+    RemoveDirectoryW(state.workFolder);
     // Also destroys the owned preview window; WM_DESTROY arrives within this call.
     DestroyWindow(dialog);
 }
 
-static void OnCommand(HWND dialog, WPARAM wParam)
+void RefreshPreviewOf(MainState& state)
 {
+    RefreshPreview(state.preview, CurrentEntryPath(state.fileListBox, state.sourceList));
+}
+
+void OnCommand(HWND dialog, WPARAM wParam)
+{
+    MainState& state = StateOf(dialog);
     const WORD command = LOWORD(wParam);
     const WORD notification = HIWORD(wParam);
     switch (command) {
@@ -63,57 +93,64 @@ static void OnCommand(HWND dialog, WPARAM wParam)
         SendMessageW(dialog, WM_CLOSE, 0, 0);
         break;
     case CMD_SELECT_ALL:
-        SelectAll();
+        SelectAll(state.fileListBox);
         break;
     case IDC_FILE_LIST:
         if (notification == LBN_SELCHANGE)
-            RefreshPreview();
+            RefreshPreviewOf(state);
         break;
     case IDC_UP:
-        MoveSelectionUp();
-        RefreshPreview();
+        MoveSelectionUp(state.fileListBox, state.sourceList);
+        RefreshPreviewOf(state);
         break;
     case IDC_DOWN:
-        MoveSelectionDown();
-        RefreshPreview();
+        MoveSelectionDown(state.fileListBox, state.sourceList);
+        RefreshPreviewOf(state);
         break;
     case IDC_DELETE:
-        DeleteSelection();
-        RefreshPreview();
+        DeleteSelection(state.fileListBox, state.sourceList);
+        RefreshPreviewOf(state);
         break;
     case IDC_CREATE:
-        if (!appState.sourceList.empty())
-            RunCreateCommand(dialog, appState.sourceList);
+        if (!state.sourceList.empty())
+            RunCreateCommand(dialog, state);
         break;
     case IDC_SETTINGS:
-        RunSettingsDialog(dialog);
+        RunSettingsDialog(dialog, state.settings);
         break;
     }
 }
 
 // The list takes the keyboard after a drop, so the arrow keys walk the new entries.
-static void OnDropFiles(HDROP drop)
+void OnDropFiles(HWND dialog, HDROP drop)
 {
-    AddDroppedItems(drop);
-    RefreshPreview();
-    SetFocus(appState.fileListBox);
+    MainState& state = StateOf(dialog);
+    AddDroppedItems(state, drop);
+    RefreshPreviewOf(state);
+    SetFocus(state.fileListBox);
 }
 
 // The dialog manager rescales the dialog and its controls after this, but the thumbnail
 // box repaints only the part it gains: the whole box is drawn again, fitted anew.
-static void OnDpiChanged(HWND dialog)
+void OnDpiChanged(HWND dialog)
 {
     InvalidateRect(GetDlgItem(dialog, IDC_THUMBNAIL), nullptr, FALSE);
+}
+
+void OnTimer(HWND dialog, WPARAM timer)
+{
+    if (timer == kKeyUpTimerId)
+        OnKeyUpPoll(StateOf(dialog).preview);
 }
 
 // WM_INITDIALOG returns TRUE: the dialog manager gives the focus to the first control in
 // the tab order, the list. Every other message returns FALSE, so no message result of
 // our own is ever set.
-INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
-        OnInitDialog(dialog);
+        OnInitDialog(dialog, lParam);
         return TRUE;
     case WM_CLOSE:
         OnClose(dialog);
@@ -125,14 +162,46 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         OnCommand(dialog, wParam);
         return FALSE;
     case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        OnDropFiles(dialog, reinterpret_cast<HDROP>(wParam));
         return FALSE;
     case MSG_TOGGLE_PREVIEW:
-        TogglePreviewWindow();
+        TogglePreviewWindow(StateOf(dialog).preview);
         return FALSE;
     case WM_DPICHANGED:
         OnDpiChanged(dialog);
         return FALSE;
+    case WM_TIMER:
+        OnTimer(dialog, wParam);
+        return FALSE;
     }
     return FALSE;
+}
+
+// A folder's name only becomes the output name when the name and ".pdf" fit the buffer.
+void NameOutputAfterFolders(MainState& state, const std::vector<std::wstring>& folders)
+{
+    for (const std::wstring& folder : folders) {
+        const std::wstring name = std::wstring(PathFindFileNameW(folder.c_str())) + L".pdf";
+        if (name.size() < std::size(state.outputPath)) {
+            wcscpy_s(state.outputPath, name.c_str());
+            state.droppedFolder = folder;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void AddDroppedItems(MainState& state, HDROP drop)
+{
+    const DroppedItems items = ExpandDroppedPaths(TakeDroppedPaths(drop));
+    state.outputPath[0] = L'\0';
+    AppendEntries(state.fileListBox, state.sourceList, items.files);
+    NameOutputAfterFolders(state, items.folders);
+}
+
+HWND CreateMainDialog(HINSTANCE instance, MainState& state)
+{
+    return CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
+                              reinterpret_cast<LPARAM>(&state));
 }

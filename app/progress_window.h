@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "app/file_list.h"
 #include "pdf/assemble.h"
 
 // Runs AssemblePdf on a worker thread of its own and returns its result once that

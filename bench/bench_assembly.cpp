@@ -10,8 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "imaging/image_codec.h"
-#include "app/app_state.h"
+#include "imaging/dib_section.h"
+#include "imaging/image_decode.h"
+#include "imaging/image_encode.h"
+#include "tests/common/test_state.h"
 #include "pdf/assemble.h"
 
 namespace {

@@ -12,10 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
+#include "tests/common/test_state.h"
 #include "app/main_dialog.h"
-#include "imaging/image_codec.h"
-#include "imaging/preview.h"
+#include "imaging/dib_section.h"
+#include "imaging/image_decode.h"
+#include "imaging/image_encode.h"
+#include "app/fitted_drawing.h"
+#include "app/preview.h"
+#include "app/preview_window.h"
+#include "app/thumbnail_box.h"
 #include "resources/resource.h"
 #include "tests/common/drop_files.h"
 
@@ -41,11 +46,7 @@ double Median(std::vector<double> values)
 
 long Decodes()
 {
-#ifdef QW_BENCH_DECODE_COUNTER
-    return long(appState.previewImage.decodeCount);
-#else
-    return -1;
-#endif
+    return long(testState.preview.decodeCount);
 }
 
 double lastActivity = 0;
@@ -60,11 +61,19 @@ void PumpAll()
     }
 }
 
+// A decode at the size the preview keeps.
+HBITMAP DecodeAtPreviewSize(const std::wstring& path)
+{
+    HBITMAP image = nullptr;
+    DecodeImageFile(nullptr, path.c_str(), {kDecodePixelBudget, 2048}, nullptr, &image);
+    return image;
+}
+
 void DrawBothNow(HWND dialog)
 {
     PumpAll();
     UpdateWindow(GetDlgItem(dialog, IDC_THUMBNAIL));
-    UpdateWindow(appState.previewWindow);
+    UpdateWindow(testState.previewWindow);
     PumpAll();
 }
 
@@ -87,9 +96,9 @@ double TimeDecode(const std::vector<std::wstring>& files, bool kept)
 
 void SelectOnly(int index)
 {
-    SendMessageW(appState.fileListBox, LB_SETSEL, FALSE, -1);
-    SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, index);
-    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, index, FALSE);
+    SendMessageW(testState.fileListBox, LB_SETSEL, FALSE, -1);
+    SendMessageW(testState.fileListBox, LB_SETSEL, TRUE, index);
+    SendMessageW(testState.fileListBox, LB_SETCARETINDEX, index, FALSE);
 }
 
 struct SelectionTiming {
@@ -112,7 +121,7 @@ SelectionTiming TimeSelectionChanges(HWND dialog, const std::vector<std::wstring
         SelectOnly(index);
         start = Now();
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(appState.fileListBox));
+                     reinterpret_cast<LPARAM>(testState.fileListBox));
         DrawBothNow(dialog);
         changes.push_back(Now() - start);
         ratios.push_back(changes.back() / decode);
@@ -142,9 +151,9 @@ double TimeHeldDown(HWND dialog)
 {
     SelectOnly(0);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(appState.fileListBox));
+                 reinterpret_cast<LPARAM>(testState.fileListBox));
     SetForegroundWindow(dialog);
-    SetFocus(appState.fileListBox);
+    SetFocus(testState.fileListBox);
     DrawBothNow(dialog);
     const long decodesBefore = Decodes();
     std::atomic<double> release{0};
@@ -160,17 +169,15 @@ double TimeHeldDown(HWND dialog)
     }
     keys.join();
     const double settled = std::max(0.0, lastActivity - release.load());
-    const LRESULT caret = SendMessageW(appState.fileListBox, LB_GETCARETINDEX, 0, 0);
+    const LRESULT caret = SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0);
     std::printf("hold Down 1.5 s (45 repeats):    settled %.3f s after release, caret at %ld",
                 settled, long(caret));
     if (decodesBefore >= 0) {
         std::printf(", %ld decodes", Decodes() - decodesBefore);
-#ifdef QW_BENCH_DECODE_COUNTER
-        const bool shown = caret >= 0 && size_t(caret) < appState.sourceList.size() &&
-                           appState.previewImage.path == appState.sourceList[size_t(caret)] &&
-                           appState.previewImage.decoded;
+        const bool shown = caret >= 0 && size_t(caret) < testState.sourceList.size() &&
+                           testState.preview.path == testState.sourceList[size_t(caret)] &&
+                           testState.preview.decoded;
         std::printf(", caret entry %s", shown ? "shown" : "NOT shown");
-#endif
     }
     std::printf("\n");
     return settled;
@@ -190,14 +197,13 @@ int wmain(int argc, wchar_t** argv)
     for (int copy = 0; copy < 20; ++copy)
         dropped.insert(dropped.end(), files.begin(), files.end());
 
-    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                     MainDialogProc, 0);
+    HWND dialog = CreateMainDialog(GetModuleHandleW(nullptr), testState);
     ShowWindow(dialog, SW_SHOW);
     SetForegroundWindow(dialog);
     PumpAll();
     SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped)), 0);
     SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
-    SetWindowPos(appState.previewWindow, nullptr, 300, 100, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(testState.previewWindow, nullptr, 300, 100, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
     DrawBothNow(dialog);
 
     // Timed here, with the codecs loaded and the files read once.
@@ -206,10 +212,9 @@ int wmain(int argc, wchar_t** argv)
     std::printf("one decode, full size:           %.3f s\n", fullDecode);
     std::printf("one decode, long side 2048:      %.3f s\n", keptDecode);
 
-#ifdef QW_BENCH_DECODE_COUNTER
     // One draw of a kept image into a window-sized memory bitmap.
     {
-        HBITMAP image = DecodeImageFile(nullptr, files[0].c_str(), {kDecodePixelBudget, 2048}, nullptr);
+        HBITMAP image = DecodeAtPreviewSize(files[0].c_str());
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
         HBITMAP target = CreateCompatibleBitmap(screen, 640, 480);
@@ -228,7 +233,6 @@ int wmain(int argc, wchar_t** argv)
         ReleaseDC(nullptr, screen);
         DeleteObject(image);
     }
-#endif
 
     const long decodesBefore = Decodes();
     const SelectionTiming selection = TimeSelectionChanges(dialog, dropped);
@@ -240,7 +244,7 @@ int wmain(int argc, wchar_t** argv)
     const long decodesBeforeResize = Decodes();
     const double resizeStart = Now();
     for (int step = 0; step < 30; ++step) {
-        SetWindowPos(appState.previewWindow, nullptr, 0, 0, 400 + step * 12, 300 + step * 9,
+        SetWindowPos(testState.previewWindow, nullptr, 0, 0, 400 + step * 12, 300 + step * 9,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         DrawBothNow(dialog);
     }

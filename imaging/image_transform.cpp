@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
-#include "imagelist/long_path.h"
-#include "imaging/image_codec.h"
+#include "platform/long_path.h"
+#include "imaging/dib_section.h"
+#include "platform/handles.h"
 #include "pdfwriter/exif_reader.h"
 
 namespace {
@@ -47,14 +47,6 @@ constexpr SourceMap kSourceMaps[9] = {
     {false, true, false},  {false, true, true},  {false, false, true},   // 2, 3, 4
     {true, false, false},  {true, false, true},  {true, true, true},     // 5, 6, 7
     {true, true, false},                                                // 8
-};
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
 };
 
 // The writer's block reads from an open file handle.
@@ -124,11 +116,11 @@ bool ComposeOnWhite(HBITMAP image)
 
 int ReadImageFileOrientation(const wchar_t* path)
 {
-    std::unique_ptr<void, HandleCloser> file(
-        CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FileHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size = {};
-    if (file.get() == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.get(), &size))
+    if (!file || !GetFileSizeEx(file.get(), &size))
         return 1;
     // The header sits at the front; a longer file is walked in its first 4 GiB.
     const uint32_t length = size.QuadPart > UINT32_MAX ? UINT32_MAX : uint32_t(size.QuadPart);

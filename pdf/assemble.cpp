@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "imagelist/long_path.h"
+#include "platform/long_path.h"
 #include "pdf/entry_pool.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
@@ -168,6 +168,7 @@ bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool,
             return false;
         if (!entry->admitted) {
             result.skipped.push_back(snapshot[index]);
+            result.skipReasons.push_back(entry->failure);
         } else if (AddEntryPage(document, result.pageCount, *entry, settings)) {
             pages.push_back(entry);
             ++result.pageCount;

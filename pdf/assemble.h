@@ -16,6 +16,7 @@ struct AssemblyResult {
     AssemblyOutcome outcome = AssemblyOutcome::failed;
     int pageCount = 0;
     std::vector<std::wstring> skipped;   // the entries that gave no page, in list order
+    std::vector<HRESULT> skipReasons;    // for each of skipped, the step that failed
     DWORD error = 0;                     // failed: the system error that ended the save, or 0
 };
 

@@ -11,13 +11,15 @@
 #include <mutex>
 #include <thread>
 
-#include "imagelist/long_path.h"
-#include "imaging/image_codec.h"
+#include "imaging/image_decode.h"
+#include "imaging/image_encode.h"
 #include "imaging/image_transform.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdfwriter/exif_reader.h"
 #include "pdfwriter/jpeg_reader.h"
+#include "platform/handles.h"
+#include "platform/long_path.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -68,11 +70,6 @@ void ReleaseRoom(RoomClaim& claim)
     claim.room->freed.notify_all();
 }
 
-struct BitmapDeleter {
-    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-};
-using BitmapPtr = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
-
 }  // namespace
 
 struct EntryPool {
@@ -120,32 +117,47 @@ bool AdmitJpegFile(const std::wstring& path, PreparedEntry& entry)
 }
 
 // Gives the entry a new temporary JPEG of its own, removed with the pool whatever
-// is written into it; false when none can be made.
-bool StartTemporaryJpeg(const EntryPool& pool, PreparedEntry& entry)
+// is written into it; the system's reason when none can be made.
+HRESULT StartTemporaryJpeg(const EntryPool& pool, PreparedEntry& entry)
 {
     const std::wstring jpeg = CreateUniqueFile(pool.workFolder, L"qwj");
     if (jpeg.empty())
-        return false;
+        return HRESULT_FROM_WIN32(GetLastError() != 0 ? GetLastError() : ERROR_CANNOT_MAKE);
     entry.temporary = true;
     entry.dataPath = jpeg;
-    return true;
+    return S_OK;
 }
 
 // Decodes the whole image, turns it upright and encodes it into the entry's
 // temporary JPEG: a turn needs every row at hand.
-bool EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory, const std::wstring& path,
-                  int orientation, const DecodeLimits& limits, FrameSize& frame,
-                  PreparedEntry& entry)
+HRESULT EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory,
+                     const std::wstring& path, int orientation, const DecodeLimits& limits,
+                     FrameSize& frame, PreparedEntry& entry)
 {
-    BitmapPtr bitmap(DecodeImageFile(factory, path.c_str(), limits, &frame));
-    if (!bitmap)
-        return false;
-    HBITMAP stored = bitmap.release();
-    bitmap.reset(UprightOnWhite(stored, orientation));
+    HBITMAP stored = nullptr;
+    HRESULT status = DecodeImageFile(factory, path.c_str(), limits, &frame, &stored);
+    if (FAILED(status))
+        return status;
+    const OwnedBitmap bitmap(UprightOnWhite(stored, orientation));
     // A turn that could not be made would give a page of the wrong shape.
-    if (bitmap.get() == stored || !StartTemporaryJpeg(pool, entry))
-        return false;
+    if (bitmap.get() == stored)
+        return E_OUTOFMEMORY;
+    status = StartTemporaryJpeg(pool, entry);
+    if (FAILED(status))
+        return status;
     return EncodeJpegFile(factory, bitmap.get(), entry.dataPath.c_str(), pool.settings.quality);
+}
+
+// The streamed re-encode of an image that needs no turn.
+HRESULT EncodeUpright(const EntryPool& pool, IWICImagingFactory* factory,
+                      const std::wstring& path, const DecodeLimits& limits, FrameSize& frame,
+                      PreparedEntry& entry)
+{
+    const HRESULT status = StartTemporaryJpeg(pool, entry);
+    if (FAILED(status))
+        return status;
+    return EncodeJpegFromImageFile(factory, path.c_str(), limits, &frame,
+                                   entry.dataPath.c_str(), pool.settings.quality);
 }
 
 // Decodes the entry once and re-encodes it into a temporary JPEG of its own, turned
@@ -163,15 +175,16 @@ void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const std::wstr
     limits.reserve = ClaimRoom;
     limits.reserveContext = &claim;
     FrameSize frame = {};
-    const bool encoded =
-        orientation == 1
-            ? StartTemporaryJpeg(pool, entry) &&
-                  EncodeJpegFromImageFile(factory, path.c_str(), limits, &frame,
-                                          entry.dataPath.c_str(), pool.settings.quality)
-            : EncodeTurned(pool, factory, path, orientation, limits, frame, entry);
+    entry.failure = orientation == 1
+                        ? EncodeUpright(pool, factory, path, limits, frame, entry)
+                        : EncodeTurned(pool, factory, path, orientation, limits, frame, entry);
     ReleaseRoom(claim);
-    if (!encoded || !AdmitJpegFile(entry.dataPath, entry))
+    if (FAILED(entry.failure))
         return;
+    if (!AdmitJpegFile(entry.dataPath, entry)) {
+        entry.failure = WINCODEC_ERR_BADHEADER;
+        return;
+    }
     // A scaled-down decode still gets the page of the full-size image.
     const ImageSize shown = DisplayedImageSize(orientation, int(frame.width), int(frame.height));
     entry.width = UINT(shown.width);

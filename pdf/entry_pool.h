@@ -23,6 +23,7 @@ struct PreparedEntry {
     uint32_t length = 0;               // dataPath's length when admitted
     std::vector<unsigned char> header; // dataPath's first bytes as the header walk read them
     DWORD saveError = 0;               // why the data could not be opened again at the save
+    HRESULT failure = S_OK;            // why a re-encode gave no page: the step that failed
 };
 
 struct EntryPool;

@@ -2,19 +2,19 @@
 
 #include <cstdint>
 
-#include "imagelist/long_path.h"
+#include "platform/long_path.h"
 
 JpegStream OpenJpegData(const wchar_t* path, FPDF_FILEACCESS& access)
 {
     FILE* opened = nullptr;
     if (_wfopen_s(&opened, ExtendedLengthPath(path).c_str(), L"rb") != 0 || opened == nullptr)
-        return nullptr;
+        return JpegStream();
     JpegStream stream(opened);
     if (_fseeki64(stream.get(), 0, SEEK_END) != 0)
-        return nullptr;
+        return JpegStream();
     const long long length = _ftelli64(stream.get());
     if (length <= 0 || length > 0xFFFFFFFFLL || _fseeki64(stream.get(), 0, SEEK_SET) != 0)
-        return nullptr;
+        return JpegStream();
     access.m_FileLen = static_cast<uint32_t>(length);
     access.m_GetBlock = ReadJpegBlock;
     access.m_Param = stream.get();

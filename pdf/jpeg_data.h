@@ -1,14 +1,11 @@
 #pragma once
 // Internal to the assembly: JPEG files opened for the writer's block reads.
 #include <cstdio>
-#include <memory>
 
 #include "pdfwriter/pdf_writer.h"
+#include "platform/handles.h"
 
-struct JpegStreamCloser {
-    void operator()(FILE* stream) const { fclose(stream); }
-};
-using JpegStream = std::unique_ptr<FILE, JpegStreamCloser>;
+using JpegStream = StdioFile;
 
 // Opens the file at path for reading and fills access's first three fields for
 // it. Null (access untouched) when the file cannot be opened, is empty, or is too

@@ -12,26 +12,26 @@ constexpr int marginPoints = 36;
 
 PageLayout ComputePageLayout(const Settings& settings, int width, int height)
 {
-    const bool imageSize = settings.size == 1;
+    const bool imageSize = settings.imageSizePage;
     PageLayout layout{};
     if (imageSize) {
         layout.pageWidth = width;
         layout.pageHeight = height;
-    } else if (settings.yoko == 1) {
+    } else if (settings.landscape) {
         layout.pageWidth = a4Long;
         layout.pageHeight = a4Short;
     } else {
         layout.pageWidth = a4Short;
         layout.pageHeight = a4Long;
     }
-    const int margin = (!imageSize && settings.yohaku == 1) ? marginPoints : 0;
+    const int margin = (!imageSize && settings.margin) ? marginPoints : 0;
 
     double scale = 1.0;
     if (!imageSize) {
         const double sx = double(layout.pageWidth - 2 * margin) / double(width);
         const double sy = double(layout.pageHeight - 2 * margin) / double(height);
         scale = sx < sy ? sx : sy;
-        if (settings.noZoom == 1 && !(scale < 1.0))
+        if (settings.noEnlarge && !(scale < 1.0))
             scale = 1.0;
     }
 
@@ -43,7 +43,7 @@ PageLayout ComputePageLayout(const Settings& settings, int width, int height)
     if (imageSize)
         return layout;
     layout.offsetX = (layout.pageWidth - layout.drawWidth) / 2;
-    layout.offsetY = settings.ue == 1 ? layout.pageHeight - layout.drawHeight - margin
+    layout.offsetY = settings.alignTop ? layout.pageHeight - layout.drawHeight - margin
                                       : (layout.pageHeight - layout.drawHeight) / 2;
     return layout;
 }

@@ -5,56 +5,57 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <string>
 
-#include "app/app_state.h"
 
 static const wchar_t kSection[] = L"SystemSetting";
 
-void DeriveSettingsPath()
+std::wstring SettingsPathBesideExe()
 {
-    const DWORD length = GetModuleFileNameW(nullptr, appState.settingsPath, MAX_PATH);
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     // A cut path would name some other file; PathRenameExtensionW refuses what cannot fit.
-    if (length == 0 || length >= MAX_PATH ||
-        !PathRenameExtensionW(appState.settingsPath, L".ini"))
-        appState.settingsPath[0] = L'\0';
+    if (length == 0 || length >= MAX_PATH || !PathRenameExtensionW(path, L".ini"))
+        return {};
+    return path;
 }
 
 // An empty path would let the profile functions pick a file of their own.
-static bool HasSettingsFile()
+static bool HasSettingsFile(const std::wstring& path)
 {
-    return appState.settingsPath[0] != L'\0';
+    return !path.empty();
 }
 
-static int ReadInteger(const wchar_t* key, int fallback)
+static int ReadInteger(const std::wstring& path, const wchar_t* key, int fallback)
 {
-    if (!HasSettingsFile())
+    if (!HasSettingsFile(path))
         return fallback;
-    return static_cast<int>(GetPrivateProfileIntW(kSection, key, fallback, appState.settingsPath));
+    return static_cast<int>(GetPrivateProfileIntW(kSection, key, fallback, path.c_str()));
 }
 
-static int ReadFlag(const wchar_t* key)
+static bool ReadFlag(const std::wstring& path, const wchar_t* key)
 {
     wchar_t text[63] = L"OFF";
-    if (HasSettingsFile())
-        GetPrivateProfileStringW(kSection, key, L"OFF", text, 63, appState.settingsPath);
-    return _wcsicmp(text, L"ON") == 0 ? 1 : 0;
+    if (HasSettingsFile(path))
+        GetPrivateProfileStringW(kSection, key, L"OFF", text, 63, path.c_str());
+    return _wcsicmp(text, L"ON") == 0;
 }
 
-static void WriteText(const wchar_t* key, const wchar_t* text)
+static void WriteText(const std::wstring& path, const wchar_t* key, const wchar_t* text)
 {
-    WritePrivateProfileStringW(kSection, key, text, appState.settingsPath);
+    WritePrivateProfileStringW(kSection, key, text, path.c_str());
 }
 
-static void WriteInteger(const wchar_t* key, int value)
+static void WriteInteger(const std::wstring& path, const wchar_t* key, int value)
 {
     wchar_t text[MAX_PATH];
     wsprintfW(text, L" %d", value);
-    WriteText(key, text);
+    WriteText(path, key, text);
 }
 
-static void WriteFlag(const wchar_t* key, int value)
+static void WriteFlag(const std::wstring& path, const wchar_t* key, bool value)
 {
-    WriteText(key, value == 1 ? L"ON" : L"OFF");
+    WriteText(path, key, value ? L"ON" : L"OFF");
 }
 
 // Where the stored rectangle lies on no monitor (saved on a screen that is gone or was
@@ -83,47 +84,43 @@ static void KeepOnScreen(PreviewPlacement& placement)
     placement.preview_y = std::clamp<int>(placement.preview_y, work.top, work.bottom - height);
 }
 
-PreviewPlacement LoadPreviewPlacement()
+PreviewPlacement LoadPreviewPlacement(const std::wstring& path)
 {
     PreviewPlacement placement = {};
-    placement.preview_x = ReadInteger(L"preview_x", 10);
-    placement.preview_y = ReadInteger(L"preview_y", 10);
-    placement.preview_width = ReadInteger(L"preview_width", 320);
-    placement.preview_height = ReadInteger(L"preview_height", 180);
+    placement.preview_x = ReadInteger(path, L"preview_x", 10);
+    placement.preview_y = ReadInteger(path, L"preview_y", 10);
+    placement.preview_width = ReadInteger(path, L"preview_width", 320);
+    placement.preview_height = ReadInteger(path, L"preview_height", 180);
     KeepOnScreen(placement);
     return placement;
 }
 
-void LoadSettings()
+Settings LoadSettings(const std::wstring& path)
 {
-    Settings& settings = appState.settings;
-    settings.size = ReadFlag(L"size");
-    settings.yoko = ReadFlag(L"yoko");
-    settings.yohaku = ReadFlag(L"yohaku");
-    settings.ue = ReadFlag(L"ue");
-    settings.noZoom = ReadFlag(L"noZoom");
-    settings.quality = ReadInteger(L"quality", 90);
+    Settings settings;
+    settings.imageSizePage = ReadFlag(path, L"size");
+    settings.landscape = ReadFlag(path, L"yoko");
+    settings.margin = ReadFlag(path, L"yohaku");
+    settings.alignTop = ReadFlag(path, L"ue");
+    settings.noEnlarge = ReadFlag(path, L"noZoom");
+    settings.quality = ReadInteger(path, L"quality", 90);
+    return settings;
 }
 
 // The order of the writes is the order of the keys in a new file.
-void SaveSettings(HWND previewWindow)
+void SaveSettings(const std::wstring& path, const RECT& previewNormal, const Settings& settings)
 {
-    if (!HasSettingsFile())
+    if (!HasSettingsFile(path))
         return;
-    WINDOWPLACEMENT placement = {};
-    placement.length = sizeof(placement);
-    GetWindowPlacement(previewWindow, &placement);
-    const RECT& normal = placement.rcNormalPosition;
-    WriteInteger(L"preview_x", normal.left);
-    WriteInteger(L"preview_y", normal.top);
-    WriteInteger(L"preview_width", normal.right - normal.left);
-    WriteInteger(L"preview_height", normal.bottom - normal.top);
+    WriteInteger(path, L"preview_x", previewNormal.left);
+    WriteInteger(path, L"preview_y", previewNormal.top);
+    WriteInteger(path, L"preview_width", previewNormal.right - previewNormal.left);
+    WriteInteger(path, L"preview_height", previewNormal.bottom - previewNormal.top);
 
-    const Settings& settings = appState.settings;
-    WriteFlag(L"size", settings.size);
-    WriteFlag(L"yoko", settings.yoko);
-    WriteFlag(L"yohaku", settings.yohaku);
-    WriteFlag(L"ue", settings.ue);
-    WriteFlag(L"noZoom", settings.noZoom);
-    WriteInteger(L"quality", settings.quality);
+    WriteFlag(path, L"size", settings.imageSizePage);
+    WriteFlag(path, L"yoko", settings.landscape);
+    WriteFlag(path, L"yohaku", settings.margin);
+    WriteFlag(path, L"ue", settings.alignTop);
+    WriteFlag(path, L"noZoom", settings.noEnlarge);
+    WriteInteger(path, L"quality", settings.quality);
 }

@@ -1,6 +1,11 @@
 #pragma once
-// The settings file at appState.settingsPath, section SystemSetting.
+// The settings file: an INI file, section SystemSetting, at the path the caller gives.
+// An empty path reads the defaults and writes nothing.
 #include <windows.h>
+
+#include <string>
+
+#include "settings/settings_types.h"
 
 // The preview window's stored rectangle, in screen pixels.
 struct PreviewPlacement {
@@ -10,13 +15,13 @@ struct PreviewPlacement {
     int preview_height;
 };
 
-// Sets appState.settingsPath to the executable's path with the extension ".ini". An
-// executable path that does not fit leaves it empty, and then no file is read or written.
-void DeriveSettingsPath();
+// The executable's path with the extension ".ini"; empty when that path does not fit
+// MAX_PATH, and then no file is read or written.
+std::wstring SettingsPathBesideExe();
 // Returns the stored rectangle, with defaults for what is missing. A rectangle on no
 // monitor is brought onto the nearest monitor's work area; nothing else is validated.
-PreviewPlacement LoadPreviewPlacement();
-// Fills appState.settings from the file, with defaults for what is missing.
-void LoadSettings();
-// Writes the preview window's normal rectangle and appState.settings.
-void SaveSettings(HWND previewWindow);
+PreviewPlacement LoadPreviewPlacement(const std::wstring& path);
+// The stored settings, with defaults for what is missing.
+Settings LoadSettings(const std::wstring& path);
+// Writes the preview window's normal rectangle (screen pixels) and settings.
+void SaveSettings(const std::wstring& path, const RECT& previewNormal, const Settings& settings);

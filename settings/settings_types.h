@@ -1,12 +1,11 @@
 #pragma once
 
-// The six options. The five flags hold 0 or 1 and are tested against 1 by every
-// reader; quality is a percent with no range enforced here.
+// The page format and the re-encoding quality, as the settings dialog shows them.
 struct Settings {
-    int size = 0;     // page takes the image's pixel size, one pixel to one point
-    int yoko = 0;     // A4 landscape
-    int yohaku = 0;   // 36-point margin
-    int ue = 0;       // top-aligned instead of centred vertically
-    int noZoom = 0;   // never enlarge
-    int quality = 90; // JPEG re-encoding quality
+    bool imageSizePage = false; // page takes the image's pixel size, one pixel to one point
+    bool landscape = false;     // A4 landscape
+    bool margin = false;        // 36-point margin
+    bool alignTop = false;      // top-aligned instead of centred vertically
+    bool noEnlarge = false;     // never enlarge
+    int quality = 90;           // JPEG re-encoding quality, a percent; no range enforced here
 };

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "tests/common/test_state.h"
 #include "app/create_command.h"
-#include "imagelist/image_list.h"
+#include "app/main_dialog.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
@@ -366,7 +366,7 @@ std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
     if (command)
         command();
     else
-        RunCreateCommand(owner, appState.sourceList);
+        RunCreateCommand(owner, testState);
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
     if (driver.progressShown && !driver.progress) {
@@ -529,19 +529,19 @@ protected:
             const fs::path image = folder / "images" / (L"page" + std::to_wstring(index) + L".bmp");
             // Not JPEG files, so each is re-encoded on its way in.
             WriteSolidBmp(image.wstring(), 40 + 10 * index, 30, RGB(80 * index, 0, 0));
-            appState.sourceList.push_back(image.wstring());
+            testState.sourceList.push_back(image.wstring());
         }
-        appState.settings = Settings{};
-        appState.outputPath[0] = L'\0';
-        appState.droppedFolder.clear();
-        wcscpy_s(appState.workFolder, work.c_str());
+        testState.settings = Settings{};
+        testState.outputPath[0] = L'\0';
+        testState.droppedFolder.clear();
+        wcscpy_s(testState.workFolder, work.c_str());
     }
 
     void TearDown() override
     {
         DestroyWindow(owner);
-        appState.sourceList.clear();
-        appState.fileListBox = nullptr;
+        testState.sourceList.clear();
+        testState.fileListBox = nullptr;
         std::error_code ignored;
         fs::remove_all(work, ignored);
         if (!keepFolder)
@@ -549,7 +549,7 @@ protected:
     }
 
     // Opens the dialog in the test's folder, as a previous Create there would.
-    void ProposeFolder() { wcscpy_s(appState.outputPath, (folder / L"proposal.pdf").c_str()); }
+    void ProposeFolder() { wcscpy_s(testState.outputPath, (folder / L"proposal.pdf").c_str()); }
 
     std::wstring Path(const wchar_t* name) const { return (folder / name).wstring(); }
 
@@ -567,7 +567,7 @@ protected:
     {
         const fs::path image = folder / "images" / "large.bmp";
         ASSERT_TRUE(WriteSolidBmp(image.wstring(), 2000, 1500, RGB(20, 90, 160)));
-        appState.sourceList.assign(LongListSize, image.wstring());
+        testState.sourceList.assign(LongListSize, image.wstring());
     }
 
     // A folder below the test's folder whose path is over 300 characters long, as deep
@@ -592,11 +592,11 @@ protected:
 TEST_F(CreateCommandTest, CancelInTheSaveDialogDoesNothing)
 {
     ProposeFolder();
-    const std::wstring proposal = appState.outputPath;
+    const std::wstring proposal = testState.outputPath;
     const auto seen = RunCreate(owner, {CancelDialog()});
     ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
     ExpectSaveDialog(seen[0]);
-    EXPECT_EQ(appState.outputPath, proposal);
+    EXPECT_EQ(testState.outputPath, proposal);
     EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{});
 }
 
@@ -620,7 +620,7 @@ TEST_P(CreateCommandNameTest, WritesThePdfUnderAPdfName)
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     ExpectSaveDialog(seen[0]);
     ExpectCompletionBox(seen[1], 3);
-    EXPECT_EQ(appState.outputPath, Path(GetParam().written));
+    EXPECT_EQ(testState.outputPath, Path(GetParam().written));
     EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{GetParam().written});
     EXPECT_EQ(ReadFile(folder / GetParam().written).substr(0, 5), "%PDF-");
 }
@@ -635,10 +635,10 @@ INSTANTIATE_TEST_SUITE_P(Names, CreateCommandNameTest,
                                          TypedName{L"花見 2024.03.30", L"花見 2024.03.30.pdf"},
                                          TypedName{L"report.pdf.bak", L"report.pdf.bak.pdf"}));
 
-// The command as it goes on once the save dialog has returned appState.outputPath.
+// The command as it goes on once the save dialog has returned testState.outputPath.
 void CreateAfterTheDialog(HWND owner)
 {
-    CreateAtOutputPath(owner, appState.sourceList);
+    CreateAtOutputPath(owner, testState);
 }
 
 // A name that the added ".pdf" would take past the longest path the buffer holds is
@@ -647,12 +647,12 @@ void CreateAfterTheDialog(HWND owner)
 // crashes it.
 TEST_F(CreateCommandTest, NameTooLongForTheExtensionGivesTheErrorBox)
 {
-    const std::wstring typed = L"C:\\" + std::wstring(std::size(appState.outputPath) - 7, L'n');
-    wcscpy_s(appState.outputPath, typed.c_str());
+    const std::wstring typed = L"C:\\" + std::wstring(std::size(testState.outputPath) - 7, L'n');
+    wcscpy_s(testState.outputPath, typed.c_str());
     const auto seen = RunCreate(owner, {Click(IDOK)}, [&] { CreateAfterTheDialog(owner); });
     ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
     ExpectFailureBox(seen[0], {ERROR_FILENAME_EXCED_RANGE});
-    EXPECT_EQ(std::wstring(appState.outputPath), typed);
+    EXPECT_EQ(std::wstring(testState.outputPath), typed);
 }
 
 // The PDF stays in the test's output folder for the host check of its pages. A
@@ -660,12 +660,12 @@ TEST_F(CreateCommandTest, NameTooLongForTheExtensionGivesTheErrorBox)
 TEST_F(CreateCommandTest, WritesOnePagePerEntryAndProposesThePathNextTime)
 {
     keepFolder = true;
-    const SourceList listBefore = appState.sourceList;
+    const SourceList listBefore = testState.sourceList;
     const std::wstring typed = Path(L"report");
     auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)}, {}, Progress::reported);
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     ExpectCompletionBox(seen[1], 3);
-    EXPECT_EQ(appState.sourceList, listBefore);
+    EXPECT_EQ(testState.sourceList, listBefore);
     EXPECT_EQ(ReadFile(folder / "report.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
     const std::string written = ReadFile(folder / "report.pdf");
@@ -676,10 +676,10 @@ TEST_F(CreateCommandTest, WritesOnePagePerEntryAndProposesThePathNextTime)
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     EXPECT_EQ(seen[0].text, L"report.pdf");
     EXPECT_EQ(seen[0].folder, folder.wstring());
-    EXPECT_EQ(appState.outputPath, Path(L"report.pdf"));
+    EXPECT_EQ(testState.outputPath, Path(L"report.pdf"));
     ExpectQuestion(seen[1], L"report.pdf");
     EXPECT_EQ(ReadFile(folder / "report.pdf"), written);
-    EXPECT_EQ(appState.sourceList, listBefore);
+    EXPECT_EQ(testState.sourceList, listBefore);
 }
 
 // Names each case of a table after its name field.
@@ -792,7 +792,7 @@ TEST_F(CreateCommandTest, QuestionHoldsTheLongestFileName)
     const std::wstring longName = std::wstring(251, L'n') + L".pdf";
     const fs::path existing = fs::path(L"C:\\") / longName;
     std::ofstream(existing) << "old";
-    wcscpy_s(appState.outputPath, existing.c_str());
+    wcscpy_s(testState.outputPath, existing.c_str());
     const auto seen = RunCreate(owner, {TakeProposal(), Click(IDNO)});
     const std::string content = ReadFile(existing);
     fs::remove(existing);
@@ -822,10 +822,10 @@ class CreateCommandSkippedTest : public CreateCommandTest,
 TEST_P(CreateCommandSkippedTest, SaysWhatGaveNoPage)
 {
     const SkippedCase& skipped = GetParam();
-    appState.sourceList.resize(skipped.images);
+    testState.sourceList.resize(skipped.images);
     for (const std::wstring& name : skipped.files) {
         std::ofstream(folder / "images" / name) << "not an image";
-        appState.sourceList.push_back((folder / "images" / name).wstring());
+        testState.sourceList.push_back((folder / "images" / name).wstring());
     }
     ProposeFolder();
     const auto seen = RunCreate(owner, {TypeName(L"report"), Click(IDOK)});
@@ -946,12 +946,12 @@ TEST_P(CreateCommandFolderTest, OpensBesideTheDroppedPhotos)
     WriteSolidBmp((folder / "loose" / "b.bmp").wstring(), 8, 8, RGB(0, 0, 0));
     HWND listBox = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, owner, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
-    appState.fileListBox = listBox;
-    appState.sourceList.clear();
+    testState.fileListBox = listBox;
+    testState.sourceList.clear();
     std::vector<std::wstring> paths;
     for (const wchar_t* dropped : GetParam().dropped)
         paths.push_back((folder / dropped).wstring());
-    AddDroppedItems(MakeDrop(paths));
+    AddDroppedItems(testState, MakeDrop(paths));
 
     const auto seen = RunCreate(owner, {CancelDialog()});
     ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
@@ -986,11 +986,11 @@ TEST_F(CreateCommandTest, LongFolderDroppedGetsItsPagesAndThePdfInside)
     std::ofstream(fs::path(deep) / "album.pdf") << "old";
     HWND listBox = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, owner, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
-    appState.fileListBox = listBox;
-    appState.sourceList.clear();
+    testState.fileListBox = listBox;
+    testState.sourceList.clear();
 
-    AddDroppedItems(MakeDrop({deep}));
-    EXPECT_EQ(appState.sourceList,
+    AddDroppedItems(testState, MakeDrop({deep}));
+    EXPECT_EQ(testState.sourceList,
               (SourceList{deep + L"\\photo.jpg", deep + L"\\picture.png"}));
     wchar_t shown[2][MAX_PATH] = {};
     for (int item = 0; item < 2; ++item)
@@ -998,13 +998,13 @@ TEST_F(CreateCommandTest, LongFolderDroppedGetsItsPagesAndThePdfInside)
     EXPECT_STREQ(shown[0], L"photo.jpg");
     EXPECT_STREQ(shown[1], L"picture.png");
 
-    wcscpy_s(appState.outputPath, (deep + L"\\album").c_str());
+    wcscpy_s(testState.outputPath, (deep + L"\\album").c_str());
     const auto seen =
         RunCreate(owner, {Click(IDYES), Click(IDOK)}, [&] { CreateAfterTheDialog(owner); });
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     ExpectQuestion(seen[0], L"album.pdf");
     ExpectCompletionBox(seen[1], 2);
-    EXPECT_EQ(std::wstring(appState.outputPath), deep + L"\\album.pdf");
+    EXPECT_EQ(std::wstring(testState.outputPath), deep + L"\\album.pdf");
     EXPECT_EQ(ReadFile(fs::path(deep) / "album.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(FileNamesIn(deep),
               (std::vector<std::wstring>{L"album.pdf", L"photo.jpg", L"picture.png"}));
@@ -1061,10 +1061,10 @@ TEST_P(CreateCommandLongFolderTest, OpensOnlyInAFolderItCanTake)
     WriteSolidBmp(dropped + L"\\a.bmp", 8, 8, RGB(0, 0, 0));
     HWND listBox = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, owner, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
-    appState.fileListBox = listBox;
-    appState.sourceList.clear();
-    AddDroppedItems(MakeDrop({dropped}));
-    ASSERT_EQ(appState.sourceList, SourceList{dropped + L"\\a.bmp"});
+    testState.fileListBox = listBox;
+    testState.sourceList.clear();
+    AddDroppedItems(testState, MakeDrop({dropped}));
+    ASSERT_EQ(testState.sourceList, SourceList{dropped + L"\\a.bmp"});
 
     const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(FailOnCrash);
     const auto seen = RunCreate(owner, {CancelDialog()});

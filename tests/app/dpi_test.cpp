@@ -22,13 +22,18 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "tests/common/test_state.h"
 #include "app/main_dialog.h"
 #include "app/progress_window.h"
-#include "imaging/image_codec.h"
-#include "imaging/preview.h"
+#include "imaging/dib_section.h"
+#include "imaging/image_decode.h"
+#include "imaging/image_encode.h"
+#include "app/fitted_drawing.h"
+#include "app/preview.h"
+#include "app/preview_window.h"
+#include "app/thumbnail_box.h"
 #include "resources/resource.h"
-#include "settings/settings_dialog.h"
+#include "app/settings_dialog.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/main_dialog_run.h"
@@ -223,7 +228,7 @@ protected:
     void SetUp() override
     {
         DeleteFileW(SettingsFilePath().c_str());
-        appState.sourceList.clear();
+        testState.sourceList.clear();
         sources = fs::path(CurrentFolder()) / "sources";
         fs::create_directories(sources);
     }
@@ -252,13 +257,13 @@ protected:
     void ShowEntry(const fs::path& path)
     {
         SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({path.wstring()})), 0);
-        const int last = int(SendMessageW(appState.fileListBox, LB_GETCOUNT, 0, 0)) - 1;
-        SendMessageW(appState.fileListBox, LB_SETCARETINDEX, last, FALSE);
+        const int last = int(SendMessageW(testState.fileListBox, LB_GETCOUNT, 0, 0)) - 1;
+        SendMessageW(testState.fileListBox, LB_SETCARETINDEX, last, FALSE);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(appState.fileListBox));
+                     reinterpret_cast<LPARAM>(testState.fileListBox));
         // Both windows paint from the kept image when they are next painted.
         UpdateWindow(GetDlgItem(dialog, IDC_THUMBNAIL));
-        UpdateWindow(appState.previewWindow);
+        UpdateWindow(testState.previewWindow);
     }
 
     HWND dialog = nullptr;
@@ -330,7 +335,7 @@ TEST_F(DpiTest, SettingsDialogScalesWithItsFontAndEveryTextFits)
 {
     CreateMainDialog();
     StartVisit(IsSettingsDialog, 123, 121, L"settings");
-    RunSettingsDialog(dialog);
+    RunSettingsDialog(dialog, testState.settings);
     EXPECT_NE(dialogVisit.found, nullptr);
 }
 
@@ -360,8 +365,8 @@ TEST_F(DpiTest, ProgressWindowScalesWithItsFontAndEveryTextFits)
 TEST_F(DpiTest, ThumbnailAndPreviewAreDrawnAtTheirRealPixelSize)
 {
     CreateMainDialog();
-    TogglePreviewWindow();
-    HWND targets[] = {GetDlgItem(dialog, IDC_THUMBNAIL), appState.previewWindow};
+    TogglePreviewWindow(testState.preview);
+    HWND targets[] = {GetDlgItem(dialog, IDC_THUMBNAIL), testState.previewWindow};
     for (HWND target : targets) {
         RECT client = {};
         GetClientRect(target, &client);
@@ -377,27 +382,27 @@ TEST_F(DpiTest, ThumbnailAndPreviewAreDrawnAtTheirRealPixelSize)
 TEST_F(DpiTest, PreviewTakesTheSuggestedRectangleOnADpiChange)
 {
     CreateMainDialog();
-    TogglePreviewWindow();
+    TogglePreviewWindow(testState.preview);
     const fs::path image = sources / "red.bmp";
     ASSERT_TRUE(WriteSolidBmp(image.wstring(), 40, 30, RGB(255, 0, 0)));
     ShowEntry(image);
     RECT before = {};
-    GetWindowRect(appState.previewWindow, &before);
+    GetWindowRect(testState.previewWindow, &before);
     // As Windows suggests it when the window moves to a monitor of twice the scale.
     RECT suggested = {before.left + 20, before.top + 10,
                       before.left + 20 + (before.right - before.left) * 2,
                       before.top + 10 + (before.bottom - before.top) * 2};
     const int newDpi = ExpectedDpi() * 2;
-    SendMessageW(appState.previewWindow, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi),
+    SendMessageW(testState.previewWindow, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi),
                  reinterpret_cast<LPARAM>(&suggested));
-    UpdateWindow(appState.previewWindow);
+    UpdateWindow(testState.previewWindow);
     RECT after = {};
-    GetWindowRect(appState.previewWindow, &after);
+    GetWindowRect(testState.previewWindow, &after);
     EXPECT_TRUE(EqualRect(&after, &suggested));
     // The picture is drawn again, fitted to the new size.
     RECT client = {};
-    GetClientRect(appState.previewWindow, &client);
-    const std::vector<DWORD> pixels = ClientPixels(appState.previewWindow);
+    GetClientRect(testState.previewWindow, &client);
+    const std::vector<DWORD> pixels = ClientPixels(testState.previewWindow);
     EXPECT_EQ(pixels[(client.bottom / 2) * client.right + client.right / 2], 0xFF0000u);
     EXPECT_EQ(pixels[(client.bottom / 2) * client.right + client.right / 4], 0xFF0000u);
 }
@@ -453,7 +458,7 @@ TEST_F(DpiTest, PlacementSavedAtThisScaleIsLeftForAnotherStart)
     const RECT work = PrimaryWorkArea();
     const int width = MulDiv(320, ExpectedDpi(), 96);
     const int height = MulDiv(180, ExpectedDpi(), 96);
-    SetWindowPos(appState.previewWindow, nullptr, work.right - width - 30, work.bottom - height - 20,
+    SetWindowPos(testState.previewWindow, nullptr, work.right - width - 30, work.bottom - height - 20,
                  width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     CloseMainDialog();
     EXPECT_TRUE(CopyFileW(SettingsFilePath().c_str(), left.c_str(), FALSE));
@@ -480,7 +485,7 @@ TEST_F(DpiTest, PlacementSavedAtAnotherScaleComesBackOnScreen)
         EXPECT_EQ(width, MulDiv(320, savedDpi, 96));
         CreateMainDialog();
         RECT placed = {};
-        GetWindowRect(appState.previewWindow, &placed);
+        GetWindowRect(testState.previewWindow, &placed);
         const RECT stored = {x, y, x + width, y + height};
         EXPECT_TRUE(EqualRect(&placed, &stored));
         const RECT work = PrimaryWorkArea();
@@ -535,12 +540,12 @@ TEST_P(PlacementTest, RestartPutsThePreviewWindowOnScreen)
 
     CreateMainDialog();
     RECT placed = {};
-    GetWindowRect(appState.previewWindow, &placed);
+    GetWindowRect(testState.previewWindow, &placed);
     SCOPED_TRACE(testing::Message() << "placed at " << placed.left << ", " << placed.top << ", "
                                     << placed.right - placed.left << " x " << placed.bottom - placed.top);
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(appState.previewWindow, MONITOR_DEFAULTTONULL), &monitor));
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(testState.previewWindow, MONITOR_DEFAULTTONULL), &monitor));
     RECT inside = {};
     IntersectRect(&inside, &placed, &monitor.rcWork);
     EXPECT_TRUE(EqualRect(&inside, &placed));
@@ -553,7 +558,7 @@ TEST_P(PlacementTest, RestartPutsThePreviewWindowOnScreen)
     CloseMainDialog();
     CreateMainDialog();
     RECT again = {};
-    GetWindowRect(appState.previewWindow, &again);
+    GetWindowRect(testState.previewWindow, &again);
     EXPECT_TRUE(EqualRect(&again, &placed));
 }
 

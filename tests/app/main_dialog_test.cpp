@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,12 @@
 #include <vector>
 
 #include "app/accelerators.h"
-#include "app/app_state.h"
+#include "tests/common/test_state.h"
 #include "app/main_dialog.h"
-#include "imaging/preview.h"
+#include "app/fitted_drawing.h"
+#include "app/preview.h"
+#include "app/preview_window.h"
+#include "app/thumbnail_box.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
@@ -117,7 +121,7 @@ LRESULT CALLBACK WatchWindows(int code, WPARAM wParam, LPARAM lParam)
         currentWatch->createdTitles.push_back(hasName ? name : L"");
         return 1;
     }
-    if (code == HCBT_ACTIVATE && reinterpret_cast<HWND>(wParam) != appState.mainDialog)
+    if (code == HCBT_ACTIVATE && reinterpret_cast<HWND>(wParam) != testState.dialog)
         ++currentWatch->activations;
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -154,7 +158,7 @@ bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool
     message.message = WM_KEYDOWN;
     message.wParam = key;
     message.lParam = 1 | (MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16);
-    const bool translated = TranslateAcceleratorW(appState.mainDialog, accelerators, &message) != 0;
+    const bool translated = TranslateAcceleratorW(testState.dialog, accelerators, &message) != 0;
     SetModifiers(false, false);
     return translated;
 }
@@ -162,7 +166,7 @@ bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool
 // What the program's message loop does with one message.
 void RunThroughLoop(HACCEL accelerators, MSG message)
 {
-    if (TranslateAppMessage(appState.mainDialog, accelerators, &message))
+    if (TranslateAppMessage(testState.dialog, accelerators, &message))
         return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -194,7 +198,7 @@ protected:
     {
         DeleteFileW(SettingsFilePath().c_str());
         RemoveDirectoryW(WorkFolderPath().c_str());
-        appState.sourceList.clear();
+        testState.sourceList.clear();
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         sources = fs::path(temp) / ("qw_main_dialog_" + std::to_string(GetCurrentProcessId()));
@@ -232,15 +236,15 @@ protected:
 
     void Select(const std::vector<int>& items)
     {
-        SendMessageW(appState.fileListBox, LB_SETSEL, FALSE, -1);
+        SendMessageW(testState.fileListBox, LB_SETSEL, FALSE, -1);
         for (int item : items)
-            SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, item);
+            SendMessageW(testState.fileListBox, LB_SETSEL, TRUE, item);
     }
 
     std::vector<std::wstring> SourceNames()
     {
         std::vector<std::wstring> names;
-        for (const auto& path : appState.sourceList)
+        for (const auto& path : testState.sourceList)
             names.push_back(fs::path(path).filename().wstring());
         return names;
     }
@@ -259,25 +263,25 @@ TEST_F(MainDialogTest, InitialisationSetsUpTheRun)
     WritePrivateProfileStringW(L"SystemSetting", L"quality", L" 55", settings.c_str());
     CreateMainDialog();
 
-    EXPECT_EQ(appState.mainDialog, dialog);
-    EXPECT_EQ(appState.fileListBox, GetDlgItem(dialog, IDC_FILE_LIST));
+    EXPECT_EQ(testState.dialog, dialog);
+    EXPECT_EQ(testState.fileListBox, GetDlgItem(dialog, IDC_FILE_LIST));
     HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
-    EXPECT_EQ(GetWindowLongPtrW(thumbnail, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(ThumbnailBoxProc));
-    EXPECT_NE(appState.thumbnailPrevProc, nullptr);
-    EXPECT_NE(appState.thumbnailPrevProc, ThumbnailBoxProc);
+    // The box's subclass is installed: only an installed one can be removed.
+    EXPECT_TRUE(RemoveWindowSubclass(thumbnail, ThumbnailBoxProc, 0));
+    EXPECT_TRUE(MakeThumbnailBox(thumbnail, testState.preview));
     EXPECT_TRUE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-    EXPECT_EQ(fs::path(appState.workFolder), WorkFolderPath());
+    EXPECT_EQ(fs::path(testState.workFolder), WorkFolderPath());
     EXPECT_TRUE(fs::is_directory(WorkFolderPath()));
-    EXPECT_EQ(std::wstring(appState.settingsPath), settings);
-    EXPECT_EQ(appState.settings.quality, 55);
-    EXPECT_TRUE(appState.sourceList.empty());
+    EXPECT_EQ(testState.settingsPath, settings);
+    EXPECT_EQ(testState.settings.quality, 55);
+    EXPECT_TRUE(testState.sourceList.empty());
 
     // The preview window: owned by the main dialog, hidden, placed as the file says.
-    ASSERT_TRUE(IsWindow(appState.previewWindow));
-    EXPECT_EQ(GetWindow(appState.previewWindow, GW_OWNER), dialog);
-    EXPECT_FALSE(IsWindowVisible(appState.previewWindow));
+    ASSERT_TRUE(IsWindow(testState.previewWindow));
+    EXPECT_EQ(GetWindow(testState.previewWindow, GW_OWNER), dialog);
+    EXPECT_FALSE(IsWindowVisible(testState.previewWindow));
     RECT placed = {};
-    GetWindowRect(appState.previewWindow, &placed);
+    GetWindowRect(testState.previewWindow, &placed);
     EXPECT_EQ(placed.left, 40);
     EXPECT_EQ(placed.top, 50);
     EXPECT_EQ(placed.right - placed.left, 300);
@@ -289,12 +293,12 @@ TEST_F(MainDialogTest, DropOfFilesAndFolderFillsTheList)
     CreateMainDialog();
     DropSources();
     const std::vector<std::wstring> expected = {L"a.png", L"b.jpg", L"c.png", L"d.bmp"};
-    EXPECT_EQ(ListBoxItems(appState.fileListBox), expected);
+    EXPECT_EQ(ListBoxItems(testState.fileListBox), expected);
     EXPECT_EQ(SourceNames(), expected);
-    ASSERT_EQ(appState.sourceList.size(), 4u);
-    EXPECT_EQ(appState.sourceList[2], (sources / "folder" / "inner" / "c.png").wstring());
+    ASSERT_EQ(testState.sourceList.size(), 4u);
+    EXPECT_EQ(testState.sourceList[2], (sources / "folder" / "inner" / "c.png").wstring());
     // A drop with a folder names the output after the first folder.
-    EXPECT_EQ(std::wstring(appState.outputPath), L"folder.pdf");
+    EXPECT_EQ(std::wstring(testState.outputPath), L"folder.pdf");
 }
 
 struct ListCommandCase {
@@ -328,9 +332,9 @@ TEST_P(ListCommandTest, CommandReachesTheList)
     DropSources();
     Select(row.selectBefore);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(row.command, BN_CLICKED), 0);
-    EXPECT_EQ(ListBoxItems(appState.fileListBox), row.orderAfter);
+    EXPECT_EQ(ListBoxItems(testState.fileListBox), row.orderAfter);
     EXPECT_EQ(SourceNames(), row.orderAfter);
-    EXPECT_EQ(SelectedItems(appState.fileListBox), row.selectedAfter);
+    EXPECT_EQ(SelectedItems(testState.fileListBox), row.selectedAfter);
 }
 
 // The key reaches the list whichever of the program's windows the message is for.
@@ -340,21 +344,21 @@ TEST_P(ListCommandTest, AcceleratorReachesTheListFromEveryWindow)
     HACCEL accelerators = CreateAppAccelerators();
     ASSERT_NE(accelerators, nullptr);
     CreateMainDialog();
-    const HWND targets[] = {appState.fileListBox, GetDlgItem(dialog, IDC_THUMBNAIL),
-                            appState.previewWindow, GetDlgItem(dialog, IDC_CREATE)};
+    const HWND targets[] = {testState.fileListBox, GetDlgItem(dialog, IDC_THUMBNAIL),
+                            testState.previewWindow, GetDlgItem(dialog, IDC_CREATE)};
     for (HWND target : targets) {
         SCOPED_TRACE(testing::Message() << "target window " << target);
-        appState.sourceList.clear();
-        SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
+        testState.sourceList.clear();
+        SendMessageW(testState.fileListBox, LB_RESETCONTENT, 0, 0);
         DropSources();
         Select(row.selectBefore);
-        if (target == appState.previewWindow)
+        if (target == testState.previewWindow)
             ShowWindow(target, SW_SHOW);
         SetFocus(target);
         EXPECT_TRUE(TranslateKey(accelerators, target, row.key, row.control));
-        EXPECT_EQ(ListBoxItems(appState.fileListBox), row.orderAfter);
+        EXPECT_EQ(ListBoxItems(testState.fileListBox), row.orderAfter);
         EXPECT_EQ(SourceNames(), row.orderAfter);
-        EXPECT_EQ(SelectedItems(appState.fileListBox), row.selectedAfter);
+        EXPECT_EQ(SelectedItems(testState.fileListBox), row.selectedAfter);
     }
     DestroyAcceleratorTable(accelerators);
 }
@@ -385,10 +389,10 @@ TEST_F(MainDialogTest, OtherKeysAreNotTranslated)
     for (const auto& row : notAcceleratorCases) {
         SCOPED_TRACE(testing::Message() << "key " << row.key << " ctrl " << row.control
                                         << " shift " << row.shift);
-        EXPECT_FALSE(TranslateKey(accelerators, appState.fileListBox, row.key, row.control, row.shift));
+        EXPECT_FALSE(TranslateKey(accelerators, testState.fileListBox, row.key, row.control, row.shift));
     }
     EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_EQ(appState.sourceList.size(), 4u);
+    EXPECT_EQ(testState.sourceList.size(), 4u);
     DestroyAcceleratorTable(accelerators);
 }
 
@@ -407,7 +411,7 @@ TEST_F(MainDialogTest, CreateWithEntriesOpensTheSaveDialog)
     const WindowWatch watch = RunCommandWatched(dialog, IDC_CREATE);
     EXPECT_FALSE(watch.createdTitles.empty());
     // The command works on its own copy; the list stays as it was.
-    EXPECT_EQ(appState.sourceList.size(), 4u);
+    EXPECT_EQ(testState.sourceList.size(), 4u);
 }
 
 TEST_F(MainDialogTest, SettingsButtonOpensTheSettingsDialog)
@@ -451,10 +455,10 @@ TEST_P(ListNotificationTest, OnlySelectionChangeDrawsTheThumbnail)
     HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     ASSERT_EQ(CentreOf(thumbnail), red) << "the focus rectangle is on the first entry";
     // The list box's own messages move the focus rectangle without a notification.
-    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
-    SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, 1);
+    SendMessageW(testState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
+    SendMessageW(testState.fileListBox, LB_SETSEL, TRUE, 1);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, row.notification),
-                 reinterpret_cast<LPARAM>(appState.fileListBox));
+                 reinterpret_cast<LPARAM>(testState.fileListBox));
     PumpMessages();
     EXPECT_EQ(CentreOf(thumbnail), row.draws ? blue : red);
 }
@@ -475,20 +479,20 @@ TEST_F(MainDialogTest, DeleteShowsTheNextEntryAndBlanksAnEmptyList)
     PumpMessages();
     HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     ASSERT_EQ(CentreOf(thumbnail), red);
-    const unsigned decodes = appState.previewImage.decodeCount;
+    const unsigned decodes = testState.preview.decodeCount;
     Select({0});
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
     PumpMessages();
-    EXPECT_EQ(SelectedItems(appState.fileListBox), std::vector<int>{0});
+    EXPECT_EQ(SelectedItems(testState.fileListBox), std::vector<int>{0});
     EXPECT_EQ(CentreOf(thumbnail), blue);
-    EXPECT_EQ(CentreOf(appState.previewWindow), blue);
-    EXPECT_EQ(appState.previewImage.decodeCount, decodes + 1);
+    EXPECT_EQ(CentreOf(testState.previewWindow), blue);
+    EXPECT_EQ(testState.preview.decodeCount, decodes + 1);
 
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
     PumpMessages();
-    EXPECT_TRUE(appState.sourceList.empty());
+    EXPECT_TRUE(testState.sourceList.empty());
     EXPECT_EQ(CentreOf(thumbnail), GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(CentreOf(appState.previewWindow), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(CentreOf(testState.previewWindow), GetSysColor(COLOR_BTNFACE));
 }
 
 // After plain arrow keys and after deletes, a click shows the entry clicked.
@@ -504,27 +508,27 @@ TEST_F(MainDialogTest, ClicksAfterArrowKeysAndDeletesShowTheClickedEntry)
     CreateMainDialog();
     SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(paths)), 0);
     SetForegroundWindow(dialog);
-    SetFocus(appState.fileListBox);
+    SetFocus(testState.fileListBox);
     PumpMessages();
     HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     HACCEL accelerators = CreateAppAccelerators();
-    FeedKey(accelerators, appState.fileListBox, VK_DOWN);
-    FeedKey(accelerators, appState.fileListBox, VK_DOWN);
+    FeedKey(accelerators, testState.fileListBox, VK_DOWN);
+    FeedKey(accelerators, testState.fileListBox, VK_DOWN);
     PumpMessages();
     EXPECT_EQ(CentreOf(thumbnail), colours[2]);
     for (int index : {0, 3, 2}) {
-        ClickItem(appState.fileListBox, index);
+        ClickItem(testState.fileListBox, index);
         PumpMessages();
         EXPECT_EQ(CentreOf(thumbnail), colours[index]) << "click on " << index;
     }
-    FeedKey(accelerators, appState.fileListBox, VK_DELETE);   // c2 goes, c3 takes its place
+    FeedKey(accelerators, testState.fileListBox, VK_DELETE);   // c2 goes, c3 takes its place
     PumpMessages();
     EXPECT_EQ(CentreOf(thumbnail), colours[3]);
-    FeedKey(accelerators, appState.fileListBox, VK_DELETE);   // c3 goes
+    FeedKey(accelerators, testState.fileListBox, VK_DELETE);   // c3 goes
     PumpMessages();
     EXPECT_EQ(CentreOf(thumbnail), colours[4]);
     for (int index : {2, 0}) {   // the list is c0, c1, c4
-        ClickItem(appState.fileListBox, index);
+        ClickItem(testState.fileListBox, index);
         PumpMessages();
         EXPECT_EQ(CentreOf(thumbnail), colours[index == 2 ? 4 : index]) << "click on " << index;
     }
@@ -541,9 +545,9 @@ TEST_F(MainDialogTest, ThumbnailClickMessageTogglesThePreview)
 {
     CreateMainDialog();
     SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
-    EXPECT_TRUE(IsWindowVisible(appState.previewWindow));
+    EXPECT_TRUE(IsWindowVisible(testState.previewWindow));
     SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
-    EXPECT_FALSE(IsWindowVisible(appState.previewWindow));
+    EXPECT_FALSE(IsWindowVisible(testState.previewWindow));
 }
 
 struct CloseCase {
@@ -567,10 +571,10 @@ TEST_P(CloseTest, CloseTakesEverythingDown)
     HACCEL accelerators = CreateAppAccelerators();
     CreateMainDialog();
     DropSources();
-    HWND preview = appState.previewWindow;
+    HWND preview = testState.previewWindow;
     ASSERT_TRUE(fs::is_directory(WorkFolderPath()));
     if (row.escapeAccelerator) {
-        HWND target = row.fromPreview ? preview : appState.fileListBox;
+        HWND target = row.fromPreview ? preview : testState.fileListBox;
         if (row.fromPreview)
             ShowWindow(preview, SW_SHOW);
         FeedKey(accelerators, target, VK_ESCAPE);
@@ -610,12 +614,12 @@ TEST_F(MainDialogTest, EscapeInThePreviewHidesItAndTheProgramRuns)
     CreateMainDialog();
     DropSources();
     SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
-    ASSERT_TRUE(IsWindowVisible(appState.previewWindow));
-    FeedKey(accelerators, appState.previewWindow, VK_ESCAPE);
+    ASSERT_TRUE(IsWindowVisible(testState.previewWindow));
+    FeedKey(accelerators, testState.previewWindow, VK_ESCAPE);
     EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_TRUE(IsWindow(appState.previewWindow));
-    EXPECT_FALSE(IsWindowVisible(appState.previewWindow));
-    EXPECT_EQ(appState.sourceList.size(), 4u);
+    EXPECT_TRUE(IsWindow(testState.previewWindow));
+    EXPECT_FALSE(IsWindowVisible(testState.previewWindow));
+    EXPECT_EQ(testState.sourceList.size(), 4u);
     MSG quit = {};
     EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
     DestroyAcceleratorTable(accelerators);
@@ -626,10 +630,10 @@ TEST_F(MainDialogTest, ListHasTheFocusAfterStartAndAfterADrop)
     CreateMainDialog();
     SetForegroundWindow(dialog);
     PumpMessages();
-    EXPECT_EQ(GetFocus(), appState.fileListBox);
+    EXPECT_EQ(GetFocus(), testState.fileListBox);
     SetFocus(GetDlgItem(dialog, IDC_SETTINGS));
     DropSources();
-    EXPECT_EQ(GetFocus(), appState.fileListBox);
+    EXPECT_EQ(GetFocus(), testState.fileListBox);
 }
 
 // Tab and Shift+Tab walk the controls in template order; Enter and Space press the
@@ -642,8 +646,8 @@ TEST_F(MainDialogTest, KeyboardReachesEveryControlInTemplateOrder)
     SetForegroundWindow(dialog);
     PumpMessages();
     Select({1});
-    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
-    SetFocus(appState.fileListBox);
+    SendMessageW(testState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
+    SetFocus(testState.fileListBox);
     const int order[] = {IDC_THUMBNAIL, IDC_UP, IDC_DOWN, IDC_DELETE, IDC_CREATE, IDC_SETTINGS,
                          IDC_FILE_LIST};
     for (int id : order) {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
+#include "tests/common/test_state.h"
 #include "app/main_dialog.h"
 #include "pdf/assemble.h"
 #include "resources/resource.h"
@@ -73,7 +73,7 @@ TEST_F(WorkFolderTest, PngEntryGetsItsPageUnderAProfileTheCodePageCannotName)
     dialog = OpenMainDialog();
     ASSERT_NE(dialog, nullptr);
     const fs::path workFolder = temp / L"Quirewick";
-    EXPECT_EQ(fs::path(appState.workFolder), workFolder);
+    EXPECT_EQ(fs::path(testState.workFolder), workFolder);
     EXPECT_TRUE(fs::is_directory(workFolder));
 
     const fs::path png = pictures / L"写真 Zoë.png";
@@ -84,7 +84,7 @@ TEST_F(WorkFolderTest, PngEntryGetsItsPageUnderAProfileTheCodePageCannotName)
     Settings settings;
     settings.quality = 90;
     const AssemblyResult result = AssemblePdf({png.wstring(), jpeg.wstring()}, settings,
-                                              output.c_str(), appState.workFolder);
+                                              output.c_str(), testState.workFolder);
     EXPECT_EQ(result.outcome, AssemblyOutcome::created);
     EXPECT_EQ(result.pageCount, 2);
     EXPECT_TRUE(result.skipped.empty());

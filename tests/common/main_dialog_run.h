@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "app/main_dialog.h"
+#include "tests/common/test_state.h"
 #include "resources/resource.h"
 
 // The settings file the program under test uses: beside the test executable.
@@ -30,8 +30,7 @@ inline std::wstring CurrentFolder()
 // The main dialog, shown; null when it could not be made.
 inline HWND OpenMainDialog()
 {
-    HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
-                                     MainDialogProc, 0);
+    HWND dialog = CreateMainDialog(GetModuleHandleW(nullptr), testState);
     if (dialog)
         ShowWindow(dialog, SW_SHOW);
     return dialog;
@@ -46,5 +45,5 @@ inline void CloseMainDialog(HWND dialog)
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
-    appState.sourceList.clear();
+    testState.sourceList.clear();
 }

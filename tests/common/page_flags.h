@@ -1,14 +1,15 @@
 #pragma once
-// Settings with the five page flags given in the order of the settings file.
+// Settings with the named page flags on, every other one off, and quality:
+// PageFlags({&Settings::landscape, &Settings::margin}, 75).
+#include <initializer_list>
+
 #include "settings/settings_types.h"
 
-inline Settings PageFlags(int size, int yoko, int yohaku, int ue, int noZoom)
+inline Settings PageFlags(std::initializer_list<bool Settings::*> on, int quality = 90)
 {
     Settings settings;
-    settings.size = size;
-    settings.yoko = yoko;
-    settings.yohaku = yohaku;
-    settings.ue = ue;
-    settings.noZoom = noZoom;
+    settings.quality = quality;
+    for (bool Settings::*flag : on)
+        settings.*flag = true;
     return settings;
 }

@@ -6,8 +6,11 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "imaging/image_codec.h"
+#include "tests/common/test_state.h"
+#include "imaging/dib_section.h"
+#include "platform/handles.h"
+#include "imaging/image_decode.h"
+#include "imaging/image_encode.h"
 #include "imaging/image_transform.h"
 #include "imaging/jpeg_options.h"
 #include "tests/imaging/test_images.h"
@@ -16,10 +19,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-struct BitmapDeleter {
-    void operator()(HBITMAP__* bitmap) const { DeleteObject(bitmap); }
-};
-using OwnedBitmap = std::unique_ptr<HBITMAP__, BitmapDeleter>;
 
 OwnedBitmap Decode(const std::wstring& path)
 {
@@ -161,7 +160,9 @@ TEST(DecodeImageFile, ScalesAHugeImageIntoThePixelBudget)
     limits.reserve = Reserve;
     limits.reserveContext = &reservation;
     FrameSize frame = {};
-    OwnedBitmap image(DecodeImageFile(nullptr, GeneratedPath(L"huge.png").c_str(), limits, &frame));
+    HBITMAP decoded = nullptr;
+    DecodeImageFile(nullptr, GeneratedPath(L"huge.png").c_str(), limits, &frame, &decoded);
+    OwnedBitmap image(decoded);
     ASSERT_TRUE(image);
     EXPECT_EQ(30000u, frame.width);
     EXPECT_EQ(30000u, frame.height);
@@ -189,9 +190,12 @@ TEST(DecodeImageFile, LongThinImageKeepsItsAspect)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         FrameSize frame = {};
-        OwnedBitmap image(
-            DecodeImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), c.limits, &frame));
-        ASSERT_TRUE(image);
+        HBITMAP decoded = nullptr;
+        EXPECT_EQ(S_OK, DecodeImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), c.limits,
+                                        &frame, &decoded));
+        OwnedBitmap image(decoded);
+        if (!image)
+            continue;   // the other case still runs
         const BITMAP info = InfoOf(image);
         EXPECT_EQ(c.width, info.bmWidth);
         EXPECT_EQ(c.height, info.bmHeight);
@@ -261,7 +265,7 @@ TEST(EncodeJpegFile, IntoAMissingFolderWritesNothing)
     OwnedBitmap image = Decode(FixturePath(L"rgba_3x2.png"));
     ASSERT_TRUE(image);
     const std::wstring missingFolder = folder.File(L"missing");
-    EXPECT_FALSE(EncodeJpegFile(nullptr, image.get(), (missingFolder + L"\\out.jpg").c_str(), 90));
+    EXPECT_TRUE(FAILED(EncodeJpegFile(nullptr, image.get(), (missingFolder + L"\\out.jpg").c_str(), 90)));
     EXPECT_FALSE(FileExists(missingFolder));
 }
 
@@ -288,7 +292,7 @@ TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
         SCOPED_TRACE(testing::Message() << "quality " << quality);
         const std::wstring jpeg = folder.File(L"out.jpg");
         DeleteFileW(jpeg.c_str());
-        EXPECT_TRUE(EncodeJpegFile(nullptr, image.get(), jpeg.c_str(), quality));
+        EXPECT_EQ(S_OK, EncodeJpegFile(nullptr, image.get(), jpeg.c_str(), quality));
         OwnedBitmap decoded = Decode(jpeg);
         ASSERT_TRUE(decoded);
         const BITMAP info = InfoOf(decoded);
@@ -350,14 +354,14 @@ TEST(EncodeJpegFromImageFile, WritesWhatAWholeDecodeWrites)
         const std::wstring streamed = folder.File(L"streamed.jpg");
         const std::wstring whole = folder.File(L"whole.jpg");
         FrameSize frame = {};
-        ASSERT_TRUE(EncodeJpegFromImageFile(nullptr, c.path.c_str(), kFullSizeDecode, &frame,
+        ASSERT_EQ(S_OK, EncodeJpegFromImageFile(nullptr, c.path.c_str(), kFullSizeDecode, &frame,
                                             streamed.c_str(), 100));
         EXPECT_EQ(c.width, frame.width);
         EXPECT_EQ(c.height, frame.height);
         OwnedBitmap image = Decode(c.path);
         ASSERT_TRUE(image);
         ASSERT_TRUE(ComposeOnWhite(image.get()));
-        ASSERT_TRUE(EncodeJpegFile(nullptr, image.get(), whole.c_str(), 100));
+        ASSERT_EQ(S_OK, EncodeJpegFile(nullptr, image.get(), whole.c_str(), 100));
         const std::vector<uint8_t> streamedBytes = ReadFileBytes(streamed);
         EXPECT_GT(streamedBytes.size(), 100u);
         EXPECT_TRUE(streamedBytes == ReadFileBytes(whole));
@@ -382,8 +386,8 @@ TEST(EncodeJpegFromImageFile, FailsForABmpCutShort)
         SCOPED_TRACE(testing::Message() << size << " bytes");
         ASSERT_TRUE(WriteBytes(folder.File(L"cut.bmp"), whole.data(), size));
         EXPECT_EQ(size == whole.size(),
-                  EncodeJpegFromImageFile(nullptr, folder.File(L"cut.bmp").c_str(),
-                                          kFullSizeDecode, nullptr, jpeg.c_str(), 90));
+                  SUCCEEDED(EncodeJpegFromImageFile(nullptr, folder.File(L"cut.bmp").c_str(),
+                                                    kFullSizeDecode, nullptr, jpeg.c_str(), 90)));
     }
 }
 
@@ -398,7 +402,7 @@ TEST(EncodeJpegFromImageFile, ClaimsOneStripOfTheScaledImage)
     limits.reserveContext = &reservation;
     FrameSize frame = {};
     const std::wstring jpeg = folder.File(L"wide.jpg");
-    ASSERT_TRUE(EncodeJpegFromImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), limits,
+    ASSERT_EQ(S_OK, EncodeJpegFromImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), limits,
                                         &frame, jpeg.c_str(), 90));
     EXPECT_EQ(20000u, frame.width);
     EXPECT_EQ(100u, frame.height);

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "imaging/image_codec.h"
+#include "imaging/dib_section.h"
+#include "platform/handles.h"
+#include "imaging/image_decode.h"
+#include "imaging/image_encode.h"
 #include "imaging/image_transform.h"
 #include "pdfwriter/exif_reader.h"
 #include "tests/common/exif_corners.h"
@@ -19,10 +22,6 @@
 
 namespace {
 
-struct BitmapDeleter {
-    void operator()(HBITMAP__* bitmap) const { DeleteObject(bitmap); }
-};
-using OwnedBitmap = std::unique_ptr<HBITMAP__, BitmapDeleter>;
 
 // Decoded from a 24-bit BMP written here: pixel x, y has blue x, green y, red 0.
 OwnedBitmap NumberedBitmap(const TempFolder& folder, int width, int height)
@@ -39,7 +38,7 @@ OwnedBitmap NumberedBitmap(const TempFolder& folder, int width, int height)
     }
     const std::wstring path = folder.File(L"numbered.bmp");
     if (!WriteBytes(path, bytes.data(), bytes.size()))
-        return nullptr;
+        return OwnedBitmap();
     return OwnedBitmap(DecodeImageFile(path.c_str()));
 }
 
@@ -229,7 +228,7 @@ TEST(ComposeOnWhite, ReencodedTransparencyIsWhite)
     ASSERT_TRUE(image);
     ASSERT_TRUE(ComposeOnWhite(image.get()));
     const std::wstring jpeg = folder.File(L"composed.jpg");
-    ASSERT_TRUE(EncodeJpegFile(nullptr, image.get(), jpeg.c_str(), 100));
+    ASSERT_EQ(S_OK, EncodeJpegFile(nullptr, image.get(), jpeg.c_str(), 100));
     OwnedBitmap decoded(DecodeImageFile(jpeg.c_str()));
     ASSERT_TRUE(decoded);
     const uint32_t pixel = PixelAt(decoded.get(), 2, 1);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "tests/common/test_state.h"
 #include "pdf/assemble.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
@@ -90,7 +90,7 @@ void RemoveFolder(const std::wstring& folder)
 Settings ImageSizePages()
 {
     Settings settings;
-    settings.size = 1;
+    settings.imageSizePage = true;
     return settings;
 }
 
@@ -541,11 +541,11 @@ struct LayoutCase {
 TEST_F(AssembleTest, PagesFollowTheLayoutSettings)
 {
     const LayoutCase cases[] = {
-        {L"layout_portrait.pdf", PageFlags(0, 0, 0, 0, 0)},
-        {L"layout_landscape.pdf", PageFlags(0, 1, 0, 0, 0)},
-        {L"layout_margin_top.pdf", PageFlags(0, 0, 1, 1, 0)},
-        {L"layout_no_enlarge.pdf", PageFlags(0, 0, 0, 0, 1)},
-        {L"layout_image_size.pdf", PageFlags(1, 1, 1, 1, 1)},
+        {L"layout_portrait.pdf", PageFlags({})},
+        {L"layout_landscape.pdf", PageFlags({&Settings::landscape})},
+        {L"layout_margin_top.pdf", PageFlags({&Settings::margin, &Settings::alignTop})},
+        {L"layout_no_enlarge.pdf", PageFlags({&Settings::noEnlarge})},
+        {L"layout_image_size.pdf", PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge})},
     };
     const SourceList list = {Source(L"red.png", L"red.png")};
     for (const LayoutCase& c : cases)

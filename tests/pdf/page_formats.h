@@ -10,9 +10,9 @@ struct PageFormatCase {
 
 // Plain A4, the image's own size, and the flags that move or scale the picture.
 const PageFormatCase kPageFormatCases[] = {
-    {"a4", PageFlags(0, 0, 0, 0, 0)},
-    {"image_size", PageFlags(1, 0, 0, 0, 0)},
-    {"margin_top", PageFlags(0, 0, 1, 1, 0)},
-    {"landscape_no_enlarge", PageFlags(0, 1, 0, 0, 1)},
-    {"landscape_margin", PageFlags(0, 1, 1, 0, 0)},
+    {"a4", PageFlags({})},
+    {"image_size", PageFlags({&Settings::imageSizePage})},
+    {"margin_top", PageFlags({&Settings::margin, &Settings::alignTop})},
+    {"landscape_no_enlarge", PageFlags({&Settings::landscape, &Settings::noEnlarge})},
+    {"landscape_margin", PageFlags({&Settings::landscape, &Settings::margin})},
 };

@@ -181,10 +181,10 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayouts[] = {
-    {"layout_a4_fitted", PageFlags(0, 0, 0, 0, 0)},
-    {"layout_image_size", PageFlags(1, 0, 0, 0, 0)},
-    {"layout_landscape_margin_top", PageFlags(0, 1, 1, 1, 0)},
-    {"layout_no_zoom", PageFlags(0, 0, 0, 0, 1)},
+    {"layout_a4_fitted", PageFlags({})},
+    {"layout_image_size", PageFlags({&Settings::imageSizePage})},
+    {"layout_landscape_margin_top", PageFlags({&Settings::landscape, &Settings::margin, &Settings::alignTop})},
+    {"layout_no_zoom", PageFlags({&Settings::noEnlarge})},
 };
 
 class WriterLayoutTest : public testing::TestWithParam<LayoutCase> {};

@@ -12,21 +12,23 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
+#include "tests/common/page_flags.h"
 
 // In the namespace of Settings, where the test macros look for them.
 static bool operator==(const Settings& a, const Settings& b)
 {
-    return a.size == b.size && a.yoko == b.yoko && a.yohaku == b.yohaku && a.ue == b.ue &&
-           a.noZoom == b.noZoom && a.quality == b.quality;
+    return a.imageSizePage == b.imageSizePage && a.landscape == b.landscape &&
+           a.margin == b.margin && a.alignTop == b.alignTop && a.noEnlarge == b.noEnlarge &&
+           a.quality == b.quality;
 }
 
 static std::ostream& operator<<(std::ostream& out, const Settings& s)
 {
-    return out << "size " << s.size << " yoko " << s.yoko << " yohaku " << s.yohaku << " ue "
-               << s.ue << " noZoom " << s.noZoom << " quality " << s.quality;
+    return out << "imageSizePage " << s.imageSizePage << " landscape " << s.landscape
+               << " margin " << s.margin << " alignTop " << s.alignTop << " noEnlarge "
+               << s.noEnlarge << " quality " << s.quality;
 }
 
 namespace {
@@ -97,8 +99,7 @@ protected:
                   L"_" + std::to_wstring(++counter);
         ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
         file_ = folder_ + L"\\Quirewick.ini";
-        wcscpy_s(appState.settingsPath, file_.c_str());
-        appState.settings = Settings{};
+        settings_ = Settings{};
 
         preview_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PREVIEW),
                                       nullptr, InertDialogProc, 0);
@@ -110,8 +111,7 @@ protected:
         DestroyWindow(preview_);
         DeleteFileW(file_.c_str());
         RemoveDirectoryW(folder_.c_str());
-        appState.settingsPath[0] = L'\0';
-        appState.settings = Settings{};
+        settings_ = Settings{};
     }
 
     void WriteText(const std::string& text) const
@@ -134,17 +134,25 @@ protected:
     // What the next start would see.
     Snapshot Reload() const
     {
-        appState.settings = Settings{7, 7, 7, 7, 7, 7};
         Snapshot snapshot;
-        snapshot.placement = LoadPreviewPlacement();
-        LoadSettings();
-        snapshot.settings = appState.settings;
+        snapshot.placement = LoadPreviewPlacement(file_);
+        snapshot.settings = LoadSettings(file_);
         return snapshot;
+    }
+
+    // Writes the preview window's normal rectangle and settings_, as the close does.
+    void Save() const
+    {
+        WINDOWPLACEMENT placement = {};
+        placement.length = sizeof(placement);
+        GetWindowPlacement(preview_, &placement);
+        SaveSettings(file_, placement.rcNormalPosition, settings_);
     }
 
     std::wstring folder_;
     std::wstring file_;
     HWND preview_ = nullptr;
+    Settings settings_;
 };
 
 void ExpectPlacement(const PreviewPlacement& placement, int x, int y, int width, int height)
@@ -159,7 +167,7 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingTakesItsDefault)
 {
     const Snapshot loaded = Reload();
     ExpectPlacement(loaded.placement, 10, 10, 320, 180);
-    EXPECT_EQ(loaded.settings, (Settings{0, 0, 0, 0, 0, 90}));
+    EXPECT_EQ(loaded.settings, (PageFlags({}, 90)));
     EXPECT_EQ(GetFileAttributesW(file_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -168,7 +176,7 @@ TEST_F(SettingsFileTest, FirstSaveWritesTheTenKeysInOrder)
     const Snapshot defaults = Reload();
     PlacePreview(defaults.placement.preview_x, defaults.placement.preview_y,
                  defaults.placement.preview_width, defaults.placement.preview_height);
-    SaveSettings(preview_);
+    Save();
 
     const std::string text = ReadText();
     EXPECT_EQ(text.rfind("[SystemSetting]", 0), 0u) << text;
@@ -197,8 +205,12 @@ TEST_P(FlagTextTest, OnlyOnInAnyCaseReadsAsSet)
     const std::string text = GetParam().text;
     WriteText("[SystemSetting]\r\nsize=" + text + "\r\nyoko=" + text + "\r\nyohaku=" + text +
               "\r\nue=" + text + "\r\nnoZoom=" + text + "\r\n");
-    const int flag = GetParam().value;
-    EXPECT_EQ(Reload().settings, (Settings{flag, flag, flag, flag, flag, 90}));
+    const Settings expected =
+        GetParam().value == 1 ? PageFlags({&Settings::imageSizePage, &Settings::landscape,
+                                           &Settings::margin, &Settings::alignTop,
+                                           &Settings::noEnlarge})
+                              : PageFlags({});
+    EXPECT_EQ(Reload().settings, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FlagTextTest,
@@ -225,8 +237,8 @@ TEST_P(RoundTripTest, SavedValuesComeBackUnchanged)
 {
     const RoundTripCase& row = GetParam();
     PlacePreview(row.x, row.y, row.width, row.height);
-    appState.settings = row.settings;
-    SaveSettings(preview_);
+    settings_ = row.settings;
+    Save();
 
     const Snapshot loaded = Reload();
     ExpectPlacement(loaded.placement, row.x, row.y, row.width, row.height);
@@ -241,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
     Values, RoundTripTest,
     testing::Values(
         // Left of the primary screen, with a quality above 100.
-        RoundTripCase{"left_of_screen", -300, 25, 400, 250, {1, 0, 1, 0, 1, 150}, "-300"},
-        RoundTripCase{"negative_quality", -5, -40, 200, 120, {0, 1, 0, 1, 0, -5}, "-5"},
-        RoundTripCase{"all_flags_set", 1200, 700, 640, 480, {1, 1, 1, 1, 1, 90}, "1200"}));
+        RoundTripCase{"left_of_screen", -300, 25, 400, 250, PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 150), "-300"},
+        RoundTripCase{"negative_quality", -5, -40, 200, 120, PageFlags({&Settings::landscape, &Settings::alignTop}, -5), "-5"},
+        RoundTripCase{"all_flags_set", 1200, 700, 640, 480, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge}, 90), "1200"}));
 
 // Keys the file already holds stay where they are; only missing ones are appended,
 // in the table's order, and what is not ours is left alone.
@@ -252,12 +264,12 @@ TEST_F(SettingsFileTest, KeysAlreadyInTheFileKeepTheirPlaces)
     WriteText("[Other]\r\npreview_x=999\r\n"
               "[SystemSetting]\r\nquality= 70\r\nextra=keep\r\nue=ON\r\npreview_x= 3\r\n");
     const Snapshot before = Reload();
-    EXPECT_EQ(before.settings, (Settings{0, 0, 0, 1, 0, 70}));
+    EXPECT_EQ(before.settings, (PageFlags({&Settings::alignTop}, 70)));
     EXPECT_EQ(before.placement.preview_x, 3);
 
     PlacePreview(40, 50, 300, 200);
-    appState.settings = Settings{0, 1, 0, 0, 0, 55};
-    SaveSettings(preview_);
+    settings_ = PageFlags({&Settings::landscape}, 55);
+    Save();
 
     const std::string text = ReadText();
     const Keys expected = {{"quality", "55"},      {"extra", "keep"},          {"ue", "OFF"},
@@ -268,7 +280,7 @@ TEST_F(SettingsFileTest, KeysAlreadyInTheFileKeepTheirPlaces)
     EXPECT_EQ(SectionKeys(text, "Other"), (Keys{{"preview_x", "999"}})) << text;
     const Snapshot after = Reload();
     ExpectPlacement(after.placement, 40, 50, 300, 200);
-    EXPECT_EQ(after.settings, (Settings{0, 1, 0, 0, 0, 55}));
+    EXPECT_EQ(after.settings, (PageFlags({&Settings::landscape}, 55)));
 }
 
 // The settings file lies beside the executable and bears its base name.
@@ -280,9 +292,7 @@ TEST(SettingsPathTest, IsTheExecutablePathWithTheIniExtension)
     ASSERT_EQ(expected.substr(expected.size() - 4), L".exe");
     expected.replace(expected.size() - 4, 4, L".ini");
 
-    DeriveSettingsPath();
-    EXPECT_EQ(Narrow(appState.settingsPath), Narrow(expected));
-    appState.settingsPath[0] = L'\0';
+    EXPECT_EQ(Narrow(SettingsPathBesideExe()), Narrow(expected));
 }
 
 } // namespace

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "imagelist/image_list.h"
+#include "tests/common/test_state.h"
+#include "app/main_dialog.h"
 #include "resources/resource.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/file_tree.h"
@@ -138,10 +138,10 @@ protected:
                                      nullptr, InertDialogProc, 0);
         ASSERT_NE(dialog_, nullptr);
         listBox_ = GetDlgItem(dialog_, IDC_FILE_LIST);
-        appState.mainDialog = dialog_;
-        appState.fileListBox = listBox_;
-        appState.sourceList.clear();
-        wcscpy_s(appState.outputPath, L"earlier.pdf");
+        testState.dialog = dialog_;
+        testState.fileListBox = listBox_;
+        testState.sourceList.clear();
+        wcscpy_s(testState.outputPath, L"earlier.pdf");
 
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
@@ -156,9 +156,9 @@ protected:
         for (const std::wstring& link : links_)
             RemoveFolderLink(link);
         RemoveTree(root_);
-        appState.fileListBox = nullptr;
-        appState.mainDialog = nullptr;
-        appState.sourceList.clear();
+        testState.fileListBox = nullptr;
+        testState.dialog = nullptr;
+        testState.sourceList.clear();
         DestroyWindow(dialog_);
     }
 
@@ -169,7 +169,7 @@ protected:
 
     void Drop(const std::vector<std::wstring>& paths)
     {
-        AddDroppedItems(MakeDrop(paths));
+        AddDroppedItems(testState, MakeDrop(paths));
         ExpectInStep();
     }
 
@@ -199,14 +199,14 @@ protected:
     Names EntryNames() const
     {
         Names names;
-        for (const std::wstring& entry : appState.sourceList)
+        for (const std::wstring& entry : testState.sourceList)
             names.push_back(FileName(entry));
         return names;
     }
 
     std::vector<int> Selection() const
     {
-        std::vector<int> selected(7 + appState.sourceList.size());
+        std::vector<int> selected(7 + testState.sourceList.size());
         const LRESULT count = SendMessageW(listBox_, LB_GETSELITEMS, selected.size(),
                                            reinterpret_cast<LPARAM>(selected.data()));
         selected.resize(count > 0 ? static_cast<size_t>(count) : 0);
@@ -242,10 +242,10 @@ TEST_F(ImageListTest, DroppedFilesKeepTheDropOrderAndShowBareNames)
     Drop({paths[0], paths[1]});
     Drop({paths[2], paths[3], paths[0]});
 
-    EXPECT_EQ(appState.sourceList,
+    EXPECT_EQ(testState.sourceList,
               (std::vector<std::wstring>{paths[0], paths[1], paths[2], paths[3], paths[0]}));
     EXPECT_EQ(ItemTexts(), (Names{L"c.jpg", L"a.jpg", L"\u5199\u771F.png", L"notes.txt", L"c.jpg"}));
-    EXPECT_STREQ(appState.outputPath, L"");
+    EXPECT_STREQ(testState.outputPath, L"");
 }
 
 TEST_F(ImageListTest, FolderIsWalkedDepthFirstWithTheSubfolderInItsPlace)
@@ -257,11 +257,11 @@ TEST_F(ImageListTest, FolderIsWalkedDepthFirstWithTheSubfolderInItsPlace)
         MakeFile(Path(name));
 
     Drop({Path(L"Trip")});
-    EXPECT_EQ(appState.sourceList,
+    EXPECT_EQ(testState.sourceList,
               (std::vector<std::wstring>{Path(L"Trip\\Inner\\deep.jpg"),
                                          Path(L"Trip\\Inner\\deeper.bmp"),
                                          Path(L"Trip\\one.jpg"), Path(L"Trip\\zebra.png")}));
-    EXPECT_STREQ(appState.outputPath, L"Trip.pdf");
+    EXPECT_STREQ(testState.outputPath, L"Trip.pdf");
 }
 
 struct OrderCase {
@@ -294,7 +294,7 @@ TEST_P(FolderOrderTest, WalksEachFolderInExplorersOrder)
     std::vector<std::wstring> expected;
     for (const std::wstring& listed : GetParam().listed)
         expected.push_back(dropped + L"\\" + listed);
-    EXPECT_EQ(appState.sourceList, expected);
+    EXPECT_EQ(testState.sourceList, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -328,13 +328,13 @@ TEST_F(ImageListTest, FolderWalkListsOnlyImages)
         MakeFile(dropped + L"\\" + name);
 
     Drop({dropped});
-    EXPECT_EQ(appState.sourceList,
+    EXPECT_EQ(testState.sourceList,
               (std::vector<std::wstring>{dropped + L"\\a.jpg", dropped + L"\\b.png",
                                          dropped + L"\\c.JPG", dropped + L"\\sub\\d.gif"}));
 
     Drop({dropped + L"\\notes.txt", dropped + L"\\Thumbs.db"});
-    EXPECT_EQ(appState.sourceList.size(), 6u);
-    EXPECT_EQ(appState.sourceList.back(), dropped + L"\\Thumbs.db");
+    EXPECT_EQ(testState.sourceList.size(), 6u);
+    EXPECT_EQ(testState.sourceList.back(), dropped + L"\\Thumbs.db");
 }
 
 struct OutputNameCase {
@@ -367,8 +367,8 @@ TEST_P(OutputNameTest, EveryDropResetsTheNameAndTheFirstFolderSetsIt)
     for (const std::wstring& relative : GetParam().dropped)
         paths.push_back(Path(relative));
     Drop(paths);
-    EXPECT_STREQ(appState.outputPath, GetParam().outputPath);
-    EXPECT_EQ(appState.sourceList.size(), GetParam().entries);
+    EXPECT_STREQ(testState.outputPath, GetParam().outputPath);
+    EXPECT_EQ(testState.sourceList.size(), GetParam().entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,9 +400,9 @@ TEST_P(MoveTest, SelectedItemsMoveOnePlaceOrNotAtAll)
     const MoveCase& row = GetParam();
     FillSeven(row.selected);
     if (row.move == Move::Up)
-        MoveSelectionUp();
+        MoveSelectionUp(testState.fileListBox, testState.sourceList);
     else
-        MoveSelectionDown();
+        MoveSelectionDown(testState.fileListBox, testState.sourceList);
 
     const Names expected = Numbered(row.order);
     EXPECT_EQ(ItemTexts(), expected);
@@ -424,8 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageListTest, DeleteWithoutSelectionEmptiesBothLists)
 {
     FillSeven({});
-    DeleteSelection();
-    EXPECT_TRUE(appState.sourceList.empty());
+    DeleteSelection(testState.fileListBox, testState.sourceList);
+    EXPECT_TRUE(testState.sourceList.empty());
     EXPECT_EQ(SendMessageW(listBox_, LB_GETCOUNT, 0, 0), 0);
 }
 
@@ -449,7 +449,7 @@ TEST_P(DeleteTest, DeleteRemovesExactlyTheSelectedAndSelectsTheNextOne)
 {
     const DeleteCase& row = GetParam();
     FillSeven(row.selected);
-    DeleteSelection();
+    DeleteSelection(testState.fileListBox, testState.sourceList);
     const Names expected = Numbered(row.order);
     EXPECT_EQ(ItemTexts(), expected);
     ExpectInStep();
@@ -460,8 +460,8 @@ TEST_P(DeleteTest, DeleteRemovesExactlyTheSelectedAndSelectsTheNextOne)
     EXPECT_EQ(Selection(), std::vector<int>{row.current});
     EXPECT_EQ(SendMessageW(listBox_, LB_GETCARETINDEX, 0, 0), row.current);
 
-    DeleteSelection();
-    EXPECT_EQ(appState.sourceList.size(), expected.size() - 1);
+    DeleteSelection(testState.fileListBox, testState.sourceList);
+    EXPECT_EQ(testState.sourceList.size(), expected.size() - 1);
     ExpectInStep();
 }
 
@@ -509,10 +509,10 @@ TEST_F(ImageListTest, HorizontalExtentFollowsTheWidestName)
         << "the long name does not fit, so the list scrolls";
 
     SendMessageW(listBox_, LB_SETSEL, TRUE, 1);
-    DeleteSelection();
+    DeleteSelection(testState.fileListBox, testState.sourceList);
     expectExtent({L"mid_length_name.jpg"});
     SendMessageW(listBox_, LB_SETSEL, FALSE, -1);
-    DeleteSelection();
+    DeleteSelection(testState.fileListBox, testState.sourceList);
     EXPECT_EQ(SendMessageW(listBox_, LB_GETHORIZONTALEXTENT, 0, 0), 0);
 }
 
@@ -535,23 +535,23 @@ TEST_F(ImageListTest, MovesKeepTheCaretOnItsEntry)
     for (const CaretCase& row : cases) {
         SCOPED_TRACE(testing::Message() << (row.up ? "up" : "down") << " caret " << row.caretBefore);
         SendMessageW(listBox_, LB_RESETCONTENT, 0, 0);
-        appState.sourceList.clear();
+        testState.sourceList.clear();
         FillSeven(row.selected);
         SendMessageW(listBox_, LB_SETCARETINDEX, row.caretBefore, FALSE);
-        const std::wstring entry = appState.sourceList[size_t(row.caretBefore)];
-        row.up ? MoveSelectionUp() : MoveSelectionDown();
+        const std::wstring entry = testState.sourceList[size_t(row.caretBefore)];
+        row.up ? MoveSelectionUp(testState.fileListBox, testState.sourceList) : MoveSelectionDown(testState.fileListBox, testState.sourceList);
         const LRESULT caret = SendMessageW(listBox_, LB_GETCARETINDEX, 0, 0);
         EXPECT_EQ(caret, row.caretAfter);
-        EXPECT_EQ(appState.sourceList[size_t(caret)], entry);
+        EXPECT_EQ(testState.sourceList[size_t(caret)], entry);
     }
 }
 
 TEST_F(ImageListTest, SelectAllSelectsEveryItemAndToleratesAnEmptyList)
 {
-    SelectAll();
+    SelectAll(testState.fileListBox);
     EXPECT_TRUE(Selection().empty());
     FillSeven({2});
-    SelectAll();
+    SelectAll(testState.fileListBox);
     EXPECT_EQ(Selection(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     ExpectInStep();
 }
@@ -579,10 +579,10 @@ TEST_F(ImageListTest, DroppedPathsOfAnyLengthAreTakenWhole)
         MakeFile(file);
 
     Drop({atLimit, fits, longFile, deep});
-    EXPECT_EQ(appState.sourceList,
+    EXPECT_EQ(testState.sourceList,
               (std::vector<std::wstring>{atLimit, fits, longFile, deep + L"\\b.png",
                                          deeper + L"\\c.jpg", longFile}));
-    EXPECT_STREQ(appState.outputPath, (std::wstring(60, L'd') + L".pdf").c_str());
+    EXPECT_STREQ(testState.outputPath, (std::wstring(60, L'd') + L".pdf").c_str());
 }
 
 // Loop\sub\back leads back to Loop; Loop\sub\side leads out to Outside, which is no
@@ -603,12 +603,12 @@ TEST_F(ImageListTest, LinkBackIntoTheWalkIsNotWalkedAgain)
 
     Drop({Path(L"Loop")});
 
-    std::vector<std::wstring> listed = appState.sourceList;
+    std::vector<std::wstring> listed = testState.sourceList;
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::wstring>{Path(L"Loop\\sub\\inner.jpg"),
                                                  Path(L"Loop\\sub\\side\\beside.jpg"),
                                                  Path(L"Loop\\top.jpg")}));
-    EXPECT_STREQ(appState.outputPath, L"Loop.pdf");
+    EXPECT_STREQ(testState.outputPath, L"Loop.pdf");
 }
 
 } // namespace

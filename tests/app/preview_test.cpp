@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "imaging/image_codec.h"
-#include "imaging/preview.h"
+#include "tests/common/test_state.h"
+#include "imaging/dib_section.h"
+#include "imaging/image_decode.h"
+#include "imaging/image_encode.h"
+#include "app/fitted_drawing.h"
+#include "app/preview.h"
+#include "app/preview_window.h"
+#include "app/thumbnail_box.h"
 #include "resources/resource.h"
 #include "tests/common/dialog_template.h"
 #include "tests/common/mouse_input.h"
@@ -27,15 +32,14 @@ DialogLog dialogLog;
 // dispatch of the list's selection changes and of the thumbnail box's click.
 void InitTestMainDialog(HWND dialog)
 {
-    appState.mainDialog = dialog;
-    HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
-    appState.thumbnailPrevProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-        thumbnail, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ThumbnailBoxProc)));
-    appState.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
-    appState.previewWindow = CreateDialogParamW(GetModuleHandleW(nullptr),
-                                                MAKEINTRESOURCEW(IDD_PREVIEW), dialog,
-                                                PreviewDialogProc, 0);
-    SetWindowPos(appState.previewWindow, nullptr, 10, 10, 320, 180, SWP_NOZORDER);
+    testState.dialog = dialog;
+    testState.preview.owner = dialog;
+    testState.preview.thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
+    MakeThumbnailBox(testState.preview.thumbnail, testState.preview);
+    testState.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
+    testState.previewWindow = CreatePreviewWindow(dialog, testState.preview);
+    testState.preview.window = testState.previewWindow;
+    SetWindowPos(testState.previewWindow, nullptr, 10, 10, 320, 180, SWP_NOZORDER);
 }
 
 INT_PTR CALLBACK TestMainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -46,12 +50,16 @@ INT_PTR CALLBACK TestMainDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         return TRUE;
     case WM_COMMAND:
         if (wParam == MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE))
-            RefreshPreview();
+            RefreshTestPreview();
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == kKeyUpTimerId)
+            OnKeyUpPoll(testState.preview);
         return TRUE;
     case MSG_TOGGLE_PREVIEW:
         ++dialogLog.toggles;
         dialogLog.captureAtToggle = GetCapture();
-        TogglePreviewWindow();
+        TogglePreviewWindow(testState.preview);
         return TRUE;
     default:
         return FALSE;
@@ -128,7 +136,7 @@ protected:
 
     void SetUp() override
     {
-        appState = AppState();
+        testState = MainState();
         dialogLog = DialogLog();
         HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN),
                                          nullptr, TestMainDialogProc, 0);
@@ -137,19 +145,19 @@ protected:
         UpdateWindow(dialog);
         PumpMessages();
         thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
-        preview = appState.previewWindow;
+        preview = testState.previewWindow;
         ASSERT_TRUE(preview);
     }
 
     void TearDown() override
     {
-        DestroyWindow(appState.mainDialog);
+        DestroyWindow(testState.dialog);
         PumpMessages();
-        ReleasePreviewImage();
-        appState = AppState();
+        ReleasePreviewImage(testState.preview);
+        testState = MainState();
     }
 
-    unsigned Decodes() const { return appState.previewImage.decodeCount; }
+    unsigned Decodes() const { return testState.preview.decodeCount; }
 
     // Shows the preview window without drawing and lets every pending paint run, so
     // what a test draws afterwards stays on the screen.
@@ -164,15 +172,15 @@ protected:
     // index, and lets the windows paint.
     void SetList(const std::vector<std::wstring>& paths, int current = 0)
     {
-        SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
-        appState.sourceList = paths;
+        SendMessageW(testState.fileListBox, LB_RESETCONTENT, 0, 0);
+        testState.sourceList = paths;
         for (const std::wstring& path : paths)
-            SendMessageW(appState.fileListBox, LB_ADDSTRING, 0, LPARAM(path.c_str()));
+            SendMessageW(testState.fileListBox, LB_ADDSTRING, 0, LPARAM(path.c_str()));
         if (!paths.empty()) {
-            SendMessageW(appState.fileListBox, LB_SETSEL, TRUE, current);
-            SendMessageW(appState.fileListBox, LB_SETCARETINDEX, current, FALSE);
+            SendMessageW(testState.fileListBox, LB_SETSEL, TRUE, current);
+            SendMessageW(testState.fileListBox, LB_SETCARETINDEX, current, FALSE);
         }
-        RefreshPreview();
+        RefreshTestPreview();
         PumpMessages();
     }
 
@@ -301,10 +309,10 @@ TEST_F(Preview, BothWindowsShowTheCaretEntryFromOneDecode)
 {
     ShowPreviewQuietly();
     SetList({SolidImage(30, 50, markerColour, L"first.bmp"), SolidImage(30, 50)}, 0);
-    SendMessageW(appState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
-    ASSERT_EQ(1, SendMessageW(appState.fileListBox, LB_GETSELCOUNT, 0, 0));
+    SendMessageW(testState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
+    ASSERT_EQ(1, SendMessageW(testState.fileListBox, LB_GETSELCOUNT, 0, 0));
     const unsigned before = Decodes();
-    RefreshPreview();
+    RefreshTestPreview();
     PumpMessages();
     ExpectShowsImage(thumbnail, 30, 50);
     ExpectShowsImage(preview, 30, 50);
@@ -317,17 +325,17 @@ TEST_F(Preview, KeptImageIsUprightAndOnWhite)
 {
     SetList({std::wstring(QW_ORIENTATION_FIXTURES) + L"\\orientation_6.jpg"});
     BITMAP size = {};
-    ASSERT_TRUE(GetObjectW(appState.previewImage.bitmap, sizeof size, &size));
+    ASSERT_TRUE(GetObjectW(testState.preview.bitmap.get(), sizeof size, &size));
     EXPECT_EQ(16, size.bmWidth);
     EXPECT_EQ(24, size.bmHeight);
-    const uint32_t topLeft = PixelAt(appState.previewImage.bitmap, 3, 3);
+    const uint32_t topLeft = PixelAt(testState.preview.bitmap.get(), 3, 3);
     EXPECT_GT(topLeft >> 16 & 0xFF, 0xB0u) << std::hex << topLeft;   // red
     EXPECT_GT(topLeft >> 8 & 0xFF, 0xB0u) << std::hex << topLeft;    // green
     EXPECT_LT(topLeft & 0xFF, 0x60u) << std::hex << topLeft;         // blue
 
     SetList({FixturePath(L"rgba_3x2.png")});
-    EXPECT_EQ(0xFFFFFFFFu, PixelAt(appState.previewImage.bitmap, 2, 1));
-    EXPECT_EQ(0xFFFF0000u, PixelAt(appState.previewImage.bitmap, 0, 0));
+    EXPECT_EQ(0xFFFFFFFFu, PixelAt(testState.preview.bitmap.get(), 2, 1));
+    EXPECT_EQ(0xFFFF0000u, PixelAt(testState.preview.bitmap.get(), 0, 0));
 }
 
 // Within a few levels of each channel: the halftone stretch blends only near edges.
@@ -409,13 +417,13 @@ TEST_F(Preview, EmptyListShowsTheButtonFace)
     ShowPreviewQuietly();
     SetList({SolidImage(30, 50)});
     ASSERT_EQ(imageColour, CentreOf(thumbnail));
-    SendMessageW(appState.fileListBox, LB_RESETCONTENT, 0, 0);
-    appState.sourceList.clear();
-    RefreshPreview();
+    SendMessageW(testState.fileListBox, LB_RESETCONTENT, 0, 0);
+    testState.sourceList.clear();
+    RefreshTestPreview();
     PumpMessages();
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(thumbnail));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(preview));
-    EXPECT_EQ(nullptr, appState.previewImage.bitmap);
+    EXPECT_EQ(nullptr, testState.preview.bitmap.get());
 }
 
 // Resizing, repainting over a window, hiding and showing again redraw from the kept image.
@@ -434,17 +442,17 @@ TEST_F(Preview, RedrawsOfTheSameEntryDecodeNothing)
     // What another window left over both is painted over when the system asks.
     Paint(thumbnail, markerColour);
     Paint(preview, markerColour);
-    RedrawWindow(appState.mainDialog, nullptr, nullptr,
+    RedrawWindow(testState.dialog, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     RedrawWindow(preview, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     ExpectShowsImage(thumbnail, 30, 50);
     ExpectShowsImage(preview, 30, 50);
 
-    TogglePreviewWindow();
-    TogglePreviewWindow();
+    TogglePreviewWindow(testState.preview);
+    TogglePreviewWindow(testState.preview);
     PumpMessages();
     ExpectShowsImage(preview, 30, 50);
-    RefreshPreview();
+    RefreshTestPreview();
     PumpMessages();
     EXPECT_EQ(1u, Decodes());
 }
@@ -459,14 +467,14 @@ TEST_F(Preview, SupersededSelectionChangesAreNotDecoded)
         paths.push_back(SolidImage(30, 50, imageColour, name));
     SetList(paths, 0);
     ASSERT_EQ(1u, Decodes());
-    SetFocus(appState.fileListBox);
+    SetFocus(testState.fileListBox);
     for (int press = 0; press < 3; ++press) {
-        PostMessageW(appState.fileListBox, WM_KEYDOWN, VK_DOWN, 1);
-        PostMessageW(appState.fileListBox, WM_KEYUP, VK_DOWN, 0xC0000001);
+        PostMessageW(testState.fileListBox, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(testState.fileListBox, WM_KEYUP, VK_DOWN, 0xC0000001);
     }
     PumpMessages();
-    EXPECT_EQ(3, SendMessageW(appState.fileListBox, LB_GETCARETINDEX, 0, 0));
-    EXPECT_EQ(paths[3], appState.previewImage.path);
+    EXPECT_EQ(3, SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0));
+    EXPECT_EQ(paths[3], testState.preview.path);
     EXPECT_EQ(2u, Decodes());
     ExpectShowsImage(thumbnail, 30, 50);
 }
@@ -482,7 +490,7 @@ void SendKey(WORD key, bool down)
 
 LRESULT CaretIndex()
 {
-    return SendMessageW(appState.fileListBox, LB_GETCARETINDEX, 0, 0);
+    return SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0);
 }
 
 // While Down repeats nothing is decoded and both windows stay blank; the entry it stops
@@ -494,10 +502,10 @@ TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
     for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp", L"5.bmp"})
         paths.push_back(SolidImage(30, 50, imageColour, name));
     SetList(paths, 0);
-    SetForegroundWindow(appState.mainDialog);
-    SetFocus(appState.fileListBox);
+    SetForegroundWindow(testState.dialog);
+    SetFocus(testState.fileListBox);
     PumpMessages();
-    ASSERT_EQ(appState.fileListBox, GetFocus());
+    ASSERT_EQ(testState.fileListBox, GetFocus());
     const unsigned before = Decodes();
 
     SendKey(VK_DOWN, true);
@@ -515,7 +523,7 @@ TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
     PumpUntil([&] { return Decodes() == before + 2; });
     PumpMessages();
     EXPECT_EQ(before + 2, Decodes());
-    EXPECT_EQ(paths[4], appState.previewImage.path);
+    EXPECT_EQ(paths[4], testState.preview.path);
     ExpectShowsImage(thumbnail, 30, 50);
     ExpectShowsImage(preview, 30, 50);
 }
@@ -523,18 +531,18 @@ TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
 TEST_F(Preview, ToggleShowsWithoutTakingTheFocusThenHides)
 {
     SetList({SolidImage(30, 50)});
-    SetForegroundWindow(appState.mainDialog);
-    SetFocus(appState.fileListBox);
+    SetForegroundWindow(testState.dialog);
+    SetFocus(testState.fileListBox);
     PumpMessages();
-    ASSERT_EQ(appState.fileListBox, GetFocus());
+    ASSERT_EQ(testState.fileListBox, GetFocus());
     ASSERT_FALSE(IsWindowVisible(preview));
-    TogglePreviewWindow();
+    TogglePreviewWindow(testState.preview);
     PumpForTheWindowManager();
     EXPECT_TRUE(IsWindowVisible(preview));
-    EXPECT_EQ(appState.fileListBox, GetFocus());
-    EXPECT_EQ(appState.mainDialog, GetActiveWindow());
+    EXPECT_EQ(testState.fileListBox, GetFocus());
+    EXPECT_EQ(testState.dialog, GetActiveWindow());
     ExpectShowsImage(preview, 30, 50);
-    TogglePreviewWindow();
+    TogglePreviewWindow(testState.preview);
     EXPECT_FALSE(IsWindowVisible(preview));
     EXPECT_EQ(1u, Decodes());
 }
@@ -567,7 +575,7 @@ TEST_F(Preview, ClosingHidesThePreviewWindowAndKeepsIt)
 {
     for (const HideCase& row : hideCases) {
         SCOPED_TRACE(row.name);
-        TogglePreviewWindow();
+        TogglePreviewWindow(testState.preview);
         PumpMessages();
         ASSERT_TRUE(IsWindowVisible(preview));
         RECT before;
@@ -575,13 +583,13 @@ TEST_F(Preview, ClosingHidesThePreviewWindowAndKeepsIt)
         row.hide(preview);
         PumpMessages();
         EXPECT_TRUE(IsWindow(preview));
-        EXPECT_EQ(preview, appState.previewWindow);
+        EXPECT_EQ(preview, testState.previewWindow);
         EXPECT_FALSE(IsWindowVisible(preview));
         RECT after;
         GetWindowRect(preview, &after);
         EXPECT_TRUE(EqualRect(&before, &after));
         // and it comes back with the next toggle
-        TogglePreviewWindow();
+        TogglePreviewWindow(testState.preview);
         PumpMessages();
         EXPECT_TRUE(IsWindowVisible(preview));
         GetWindowRect(preview, &after);
@@ -603,13 +611,13 @@ TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndReachesTheEditControl)
     SetList({SolidImage(30, 50)});
     Paint(thumbnail, markerColour);
     ClickAt(thumbnail, -10);
-    PumpUntil([] { return GetFocus() == GetDlgItem(appState.mainDialog, IDC_THUMBNAIL); });
+    PumpUntil([] { return GetFocus() == GetDlgItem(testState.dialog, IDC_THUMBNAIL); });
     PumpForTheWindowManager();
     EXPECT_EQ(1, dialogLog.toggles);
     EXPECT_TRUE(IsWindowVisible(preview));
     EXPECT_EQ(imageColour, CentreOf(preview));
     // The preview came up without taking the activation from the main window.
-    EXPECT_EQ(appState.mainDialog, GetActiveWindow());
+    EXPECT_EQ(testState.dialog, GetActiveWindow());
     // The toggle ran before the edit control saw the click, which then took the focus.
     EXPECT_EQ(nullptr, dialogLog.captureAtToggle);
     EXPECT_EQ(thumbnail, GetFocus());
@@ -640,7 +648,7 @@ TEST_F(Preview, HeldClickInTheThumbnailBoxLeavesTheFocusInTheMainWindow)
     PumpUntil([] { return GetCapture() == nullptr; });
     PumpForTheWindowManager();
     EXPECT_TRUE(IsWindowVisible(preview));
-    EXPECT_EQ(appState.mainDialog, GetActiveWindow());
+    EXPECT_EQ(testState.dialog, GetActiveWindow());
     EXPECT_EQ(thumbnail, GetFocus());
 }
 

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "tests/common/test_state.h"
 #include "resources/resource.h"
-#include "settings/settings_dialog.h"
+#include "tests/common/page_flags.h"
+#include "app/settings_dialog.h"
 
 namespace {
 
@@ -51,9 +52,10 @@ void PrintTo(const DialogCase& dialogCase, std::ostream* out)
 
 std::string Describe(const Settings& s)
 {
-    return "size " + std::to_string(s.size) + " yoko " + std::to_string(s.yoko) + " yohaku " +
-           std::to_string(s.yohaku) + " ue " + std::to_string(s.ue) + " noZoom " +
-           std::to_string(s.noZoom) + " quality " + std::to_string(s.quality);
+    return "imageSizePage " + std::to_string(s.imageSizePage) + " landscape " +
+           std::to_string(s.landscape) + " margin " + std::to_string(s.margin) + " alignTop " +
+           std::to_string(s.alignTop) + " noEnlarge " + std::to_string(s.noEnlarge) +
+           " quality " + std::to_string(s.quality);
 }
 
 // What the dialog showed just before it was closed.
@@ -236,13 +238,13 @@ protected:
 TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
 {
     const DialogCase& current = GetParam();
-    appState.settings = current.before;
+    testState.settings = current.before;
     driver = Driver{};
     driver.current = &current;
     driver.owner = owner;
 
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, OnTick);
-    RunSettingsDialog(owner);
+    RunSettingsDialog(owner, testState.settings);
     KillTimer(nullptr, timer);
 
     ASSERT_TRUE(driver.view.seen) << "the settings dialog never showed";
@@ -259,59 +261,58 @@ TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
         EXPECT_TRUE(driver.view.stayedOpen) << "OK left the dialog open";
         EXPECT_TRUE(driver.view.rangeShown) << "the range was shown";
     }
-    EXPECT_EQ(Describe(appState.settings), Describe(current.after));
+    EXPECT_EQ(Describe(testState.settings), Describe(current.after));
     EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is enabled again";
 }
 
-// Settings fields: size, yoko, yohaku, ue, noZoom, quality.
 const DialogCase Cases[] = {
-    {"LandscapeOpensCheckedAndEnabled", {0, 1, 0, 0, 0, 90}, {},
-     "01000", "11111", L" 90", Ending::Ok, {0, 1, 0, 0, 0, 90}},
+    {"LandscapeOpensCheckedAndEnabled", PageFlags({&Settings::landscape}, 90), {},
+     "01000", "11111", L" 90", Ending::Ok, PageFlags({&Settings::landscape}, 90)},
     // The flags keep their marks while the page takes the image's size, and OK keeps them.
-    {"ImageSizeOpensFourDisabledWithTheirMarks", {1, 1, 0, 1, 0, 90}, {},
-     "11010", "10000", L" 90", Ending::Ok, {1, 1, 0, 1, 0, 90}},
-    {"ClearingImageSizeEnablesFourWithTheirMarks", {1, 1, 1, 0, 1, 90},
+    {"ImageSizeOpensFourDisabledWithTheirMarks", PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::alignTop}, 90), {},
+     "11010", "10000", L" 90", Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::alignTop}, 90)},
+    {"ClearingImageSizeEnablesFourWithTheirMarks", PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::noEnlarge}, 90),
      {{Action::Click, IDC_IMAGE_SIZE}},
-     "01101", "11111", nullptr, Ending::Ok, {0, 1, 1, 0, 1, 90}},
-    {"DisabledMarginKeepsItsMark", {0, 0, 0, 0, 0, 90},
+     "01101", "11111", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::noEnlarge}, 90)},
+    {"DisabledMarginKeepsItsMark", PageFlags({}, 90),
      {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}},
-     "10100", "10000", nullptr, Ending::Ok, {1, 0, 1, 0, 0, 90}},
-    {"AllFourStoredWhenEnabled", {0, 0, 0, 0, 0, 90},
+     "10100", "10000", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::margin}, 90)},
+    {"AllFourStoredWhenEnabled", PageFlags({}, 90),
      {{Action::Click, IDC_LANDSCAPE}, {Action::Click, IDC_MARGIN}, {Action::Click, IDC_ALIGN_TOP},
       {Action::Click, IDC_NO_ENLARGE}},
-     "01111", "11111", nullptr, Ending::Ok, {0, 1, 1, 1, 1, 90}},
-    {"CancelKeepsSettings", {0, 1, 0, 1, 0, 70},
+     "01111", "11111", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge}, 90)},
+    {"CancelKeepsSettings", PageFlags({&Settings::landscape, &Settings::alignTop}, 70),
      {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}, {Action::Type, IDC_QUALITY, L"20"}},
-     "11110", "10000", L"20", Ending::Cancel, {0, 1, 0, 1, 0, 70}},
-    {"CloseBoxKeepsSettings", {1, 0, 1, 0, 1, 55},
+     "11110", "10000", L"20", Ending::Cancel, PageFlags({&Settings::landscape, &Settings::alignTop}, 70)},
+    {"CloseBoxKeepsSettings", PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 55),
      {{Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_LANDSCAPE}, {Action::Type, IDC_QUALITY, L"20"}},
-     "01101", "11111", L"20", Ending::CloseBox, {1, 0, 1, 0, 1, 55}},
+     "01101", "11111", L"20", Ending::CloseBox, PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 55)},
     // A whole number from 0 to 100, blanks around it allowed.
     {"Quality75", {}, {{Action::Type, IDC_QUALITY, L"75"}}, nullptr, nullptr, nullptr, Ending::Ok,
-     {0, 0, 0, 0, 0, 75}},
+     PageFlags({}, 75)},
     {"QualityWithBlanks", {}, {{Action::Type, IDC_QUALITY, L"  42 "}}, nullptr, nullptr, nullptr,
-     Ending::Ok, {0, 0, 0, 0, 0, 42}},
+     Ending::Ok, PageFlags({}, 42)},
     {"Quality0", {}, {{Action::Type, IDC_QUALITY, L"0"}}, nullptr, nullptr, nullptr, Ending::Ok,
-     {0, 0, 0, 0, 0, 0}},
+     PageFlags({}, 0)},
     {"Quality100", {}, {{Action::Type, IDC_QUALITY, L"100"}}, nullptr, nullptr, nullptr,
-     Ending::Ok, {0, 0, 0, 0, 0, 100}},
+     Ending::Ok, PageFlags({}, 100)},
     // Anything else stores nothing, the boxes included, and the dialog stays open.
-    {"Quality80abcRefused", {0, 1, 0, 0, 0, 90},
+    {"Quality80abcRefused", PageFlags({&Settings::landscape}, 90),
      {{Action::Click, IDC_MARGIN}, {Action::Type, IDC_QUALITY, L"80abc"}}, nullptr, nullptr,
-     nullptr, Ending::OkRefused, {0, 1, 0, 0, 0, 90}},
+     nullptr, Ending::OkRefused, PageFlags({&Settings::landscape}, 90)},
     {"QualityEmptyRefused", {}, {{Action::Type, IDC_QUALITY, L""}}, nullptr, nullptr, nullptr,
-     Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+     Ending::OkRefused, PageFlags({}, 90)},
     {"QualityAbcRefused", {}, {{Action::Type, IDC_QUALITY, L"abc"}}, nullptr, nullptr, nullptr,
-     Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+     Ending::OkRefused, PageFlags({}, 90)},
     {"Quality101Refused", {}, {{Action::Type, IDC_QUALITY, L"101"}}, nullptr, nullptr, nullptr,
-     Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+     Ending::OkRefused, PageFlags({}, 90)},
     {"QualityMinus5Refused", {}, {{Action::Type, IDC_QUALITY, L"-5"}}, nullptr, nullptr, nullptr,
-     Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+     Ending::OkRefused, PageFlags({}, 90)},
     {"QualityFractionRefused", {}, {{Action::Type, IDC_QUALITY, L"12.5"}}, nullptr, nullptr,
-     nullptr, Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+     nullptr, Ending::OkRefused, PageFlags({}, 90)},
     // Would wrap to a small number in 32 bits.
     {"QualityHugeRefused", {}, {{Action::Type, IDC_QUALITY, L"4294967346"}}, nullptr, nullptr,
-     nullptr, Ending::OkRefused, {0, 0, 0, 0, 0, 90}},
+     nullptr, Ending::OkRefused, PageFlags({}, 90)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsDialogTest, testing::ValuesIn(Cases),

@@ -1,4 +1,6 @@
-#include "imaging/preview.h"
+#include "app/fitted_drawing.h"
+
+#include "platform/handles.h"
 
 FittedRect FitImageRect(int clientWidth, int clientHeight, int imageWidth, int imageHeight)
 {
@@ -18,21 +20,18 @@ FittedRect FitImageRect(int clientWidth, int clientHeight, int imageWidth, int i
 
 static void FillButtonFace(HDC dc, const RECT& area)
 {
-    HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    FillRect(dc, &area, background);
-    DeleteObject(background);
+    const OwnedBrush background(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+    FillRect(dc, &area, background.get());
 }
 
 static void StretchImage(HDC dc, const FittedRect& fitted, HBITMAP image, const BITMAP& size)
 {
-    HDC memoryDc = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(memoryDc, image);
+    const MemoryDc memoryDc(CreateCompatibleDC(dc));
+    const SelectedObject selected(memoryDc.get(), image);
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, fitted.x, fitted.y, fitted.width, fitted.height, memoryDc, 0, 0, size.bmWidth,
-               size.bmHeight, SRCCOPY);
-    SelectObject(memoryDc, previous);
-    DeleteDC(memoryDc);
+    StretchBlt(dc, fitted.x, fitted.y, fitted.width, fitted.height, memoryDc.get(), 0, 0,
+               size.bmWidth, size.bmHeight, SRCCOPY);
 }
 
 void DrawImageFitted(HDC dc, const RECT& client, HBITMAP image)

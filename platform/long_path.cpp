@@ -1,4 +1,4 @@
-#include "imagelist/long_path.h"
+#include "platform/long_path.h"
 
 #include <windows.h>
 

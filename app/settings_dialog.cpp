@@ -1,10 +1,9 @@
-#include "settings/settings_dialog.h"
+#include "app/settings_dialog.h"
 
 #include <commctrl.h>
 
 #include <cwctype>
 
-#include "app/app_state.h"
 #include "resources/resource.h"
 
 namespace {
@@ -13,14 +12,20 @@ namespace {
 // field each one shows. They mean nothing while the page takes the image's size.
 struct LayoutBox {
     int id;
-    int Settings::*field;
+    bool Settings::*field;
 };
 constexpr LayoutBox LayoutBoxes[] = {
-    {IDC_LANDSCAPE, &Settings::yoko},
-    {IDC_MARGIN, &Settings::yohaku},
-    {IDC_ALIGN_TOP, &Settings::ue},
-    {IDC_NO_ENLARGE, &Settings::noZoom},
+    {IDC_LANDSCAPE, &Settings::landscape},
+    {IDC_MARGIN, &Settings::margin},
+    {IDC_ALIGN_TOP, &Settings::alignTop},
+    {IDC_NO_ENLARGE, &Settings::noEnlarge},
 };
+
+// The settings the dialog edits, its create parameter.
+Settings& EditedSettings(HWND dialog)
+{
+    return *reinterpret_cast<Settings*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
 
 bool IsBoxChecked(HWND dialog, int id)
 {
@@ -37,15 +42,16 @@ constexpr wchar_t QualityTipText[] = L"0から100までの整数を入力して�
 
 // Disabled boxes still show their marks, so OK stores back what the user chose for
 // when the image-size page is off again.
-void OnInitDialog(HWND dialog)
+void OnInitDialog(HWND dialog, LPARAM settingsParam)
 {
-    const Settings& settings = appState.settings;
-    if (settings.size == 1)
+    SetWindowLongPtrW(dialog, DWLP_USER, settingsParam);
+    const Settings& settings = EditedSettings(dialog);
+    if (settings.imageSizePage)
         CheckBox(dialog, IDC_IMAGE_SIZE);
     for (const LayoutBox& box : LayoutBoxes) {
-        if (settings.size == 1)
+        if (settings.imageSizePage)
             EnableWindow(GetDlgItem(dialog, box.id), FALSE);
-        if (settings.*box.field == 1)
+        if (settings.*box.field)
             CheckBox(dialog, box.id);
     }
     wchar_t qualityText[64] = {};
@@ -101,10 +107,10 @@ void OnOk(HWND dialog)
         ShowQualityRange(dialog);
         return;
     }
-    Settings& settings = appState.settings;
-    settings.size = IsBoxChecked(dialog, IDC_IMAGE_SIZE) ? 1 : 0;
+    Settings& settings = EditedSettings(dialog);
+    settings.imageSizePage = IsBoxChecked(dialog, IDC_IMAGE_SIZE);
     for (const LayoutBox& box : LayoutBoxes)
-        settings.*box.field = IsBoxChecked(dialog, box.id) ? 1 : 0;
+        settings.*box.field = IsBoxChecked(dialog, box.id);
     settings.quality = quality;
     EndDialog(dialog, IDOK);
 }
@@ -116,11 +122,11 @@ void OnImageSizeClicked(HWND dialog)
         EnableWindow(GetDlgItem(dialog, box.id), layoutApplies);
 }
 
-INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
-        OnInitDialog(dialog);
+        OnInitDialog(dialog, lParam);
         return FALSE;
     case WM_COMMAND:
         // The whole wParam: only a click (notification code 0) counts, nothing else
@@ -146,8 +152,9 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 }  // namespace
 
-void RunSettingsDialog(HWND owner)
+void RunSettingsDialog(HWND owner, Settings& settings)
 {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), owner, SettingsDialogProc, 0);
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), owner, SettingsDialogProc,
+                    reinterpret_cast<LPARAM>(&settings));
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imagelist/long_path.h"
+#include "platform/long_path.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
-#include "app/app_state.h"
-#include "imaging/preview.h"
+#include "app/preview_window.h"
+
+#include "app/fitted_drawing.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -8,8 +10,6 @@ namespace {
 // offer, soon after the show, is refused, so the list keeps the keyboard, unless a
 // mouse button is down with the pointer on the preview: a real click activates.
 constexpr DWORD kRefuseActivationSpan = 1000;  // milliseconds after the show
-DWORD shownWithoutActivationAt = 0;
-bool refuseActivation = false;
 
 bool IsClickOn(HWND window)
 {
@@ -22,11 +22,17 @@ bool IsClickOn(HWND window)
     return under && GetAncestor(under, GA_ROOT) == window;
 }
 
+Preview& PreviewOf(HWND window)
+{
+    return *reinterpret_cast<Preview*>(GetWindowLongPtrW(window, DWLP_USER));
+}
+
 INT_PTR OnMouseActivate(HWND window)
 {
-    const bool refuse = refuseActivation && !IsClickOn(window) &&
-                        GetTickCount() - shownWithoutActivationAt < kRefuseActivationSpan;
-    refuseActivation = refuse;
+    Preview& preview = PreviewOf(window);
+    const bool refuse = preview.refuseActivation && !IsClickOn(window) &&
+                        GetTickCount() - preview.shownWithoutActivationAt < kRefuseActivationSpan;
+    preview.refuseActivation = refuse;
     if (!refuse)
         return FALSE;
     SetWindowLongPtrW(window, DWLP_MSGRESULT, MA_NOACTIVATE);
@@ -35,16 +41,16 @@ INT_PTR OnMouseActivate(HWND window)
 
 }  // namespace
 
-void TogglePreviewWindow()
+void TogglePreviewWindow(Preview& preview)
 {
-    if (IsWindowVisible(appState.previewWindow)) {
-        refuseActivation = false;
-        ShowWindow(appState.previewWindow, SW_HIDE);
+    if (IsWindowVisible(preview.window)) {
+        preview.refuseActivation = false;
+        ShowWindow(preview.window, SW_HIDE);
         return;
     }
-    refuseActivation = true;
-    shownWithoutActivationAt = GetTickCount();
-    ShowWindow(appState.previewWindow, SW_SHOWNOACTIVATE);
+    preview.refuseActivation = true;
+    preview.shownWithoutActivationAt = GetTickCount();
+    ShowWindow(preview.window, SW_SHOWNOACTIVATE);
 }
 
 // The suggested rectangle keeps the window's size in the new scale; a size change
@@ -60,11 +66,15 @@ static void OnDpiChanged(HWND window, LPARAM lParam)
 
 // Closing only hides the window: the next toggle shows it again and its placement is
 // saved when the program ends.
-INT_PTR CALLBACK PreviewDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+static INT_PTR CALLBACK PreviewDialogProc(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam)
 {
     switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        return FALSE;
     case WM_PAINT:
-        PaintCurrentImage(window);
+        PaintPreview(PreviewOf(window), window);
         return TRUE;
     case WM_SIZE:
         // The picture is centred, so all of it moves.
@@ -85,4 +95,11 @@ INT_PTR CALLBACK PreviewDialogProc(HWND window, UINT message, WPARAM wParam, LPA
     default:
         return FALSE;
     }
+}
+
+HWND CreatePreviewWindow(HWND owner, Preview& preview)
+{
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE));
+    return CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PREVIEW), owner, PreviewDialogProc,
+                              reinterpret_cast<LPARAM>(&preview));
 }

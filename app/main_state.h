@@ -1,0 +1,30 @@
+#pragma once
+// The main dialog's own record, made by whoever creates the dialog and handed to it as
+// its create parameter; the dialog keeps it in DWLP_USER.
+#include <windows.h>
+
+#include <string>
+
+#include "app/file_list.h"
+#include "app/preview.h"
+#include "settings/settings_types.h"
+
+struct MainState {
+    HWND dialog = nullptr;
+    HWND fileListBox = nullptr;
+    HWND previewWindow = nullptr;
+    wchar_t workFolder[MAX_PATH] = {};
+    std::wstring settingsPath;
+    // The save dialog's file buffer, as long as the longest path Windows takes.
+    wchar_t outputPath[32768] = {};
+    std::wstring droppedFolder;   // the folder that gave outputPath its name
+    Settings settings;
+    SourceList sourceList;
+    Preview preview;
+};
+
+// The record of the main dialog; null before its WM_INITDIALOG.
+inline MainState* MainStateOf(HWND dialog)
+{
+    return reinterpret_cast<MainState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}

@@ -1,0 +1,152 @@
+#include "imaging/image_decode.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "imaging/dib_section.h"
+#include "platform/handles.h"
+#include "platform/long_path.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// The size that width x height is scaled down to under limits, aspect kept; the
+// size itself when it fits. Zero sides when the frame has none.
+FrameSize ScaledSize(UINT width, UINT height, const DecodeLimits& limits)
+{
+    double scale = 1.0;
+    const uint64_t pixels = uint64_t(width) * height;
+    if (limits.maxPixels > 0 && pixels > limits.maxPixels)
+        scale = std::sqrt(double(limits.maxPixels) / double(pixels));
+    const UINT longSide = width > height ? width : height;
+    if (limits.maxLongSide > 0 && longSide * scale > limits.maxLongSide)
+        scale = double(limits.maxLongSide) / double(longSide);
+    if (scale >= 1.0 || width == 0 || height == 0)
+        return {width, height};
+    // Rounding down keeps the product within the budget; a side never vanishes.
+    const UINT scaledWidth = UINT(std::floor(width * scale));
+    const UINT scaledHeight = UINT(std::floor(height * scale));
+    return {scaledWidth > 0 ? scaledWidth : 1, scaledHeight > 0 ? scaledHeight : 1};
+}
+
+// The frame as 32-bit BGRA, scaled to size when that differs from its own.
+HRESULT ConvertedSource(IWICImagingFactory* factory, IWICBitmapSource* frame, FrameSize own,
+                        FrameSize size, ComPtr<IWICBitmapSource>& result)
+{
+    ComPtr<IWICFormatConverter> converter;
+    HRESULT status = factory->CreateFormatConverter(&converter);
+    if (SUCCEEDED(status))
+        status = converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA,
+                                       WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom);
+    if (FAILED(status))
+        return status;
+    if (own.width == size.width && own.height == size.height)
+        return converter.As(&result);
+    ComPtr<IWICBitmapScaler> scaler;
+    status = factory->CreateBitmapScaler(&scaler);
+    if (SUCCEEDED(status))
+        status = scaler->Initialize(converter.Get(), size.width, size.height,
+                                    WICBitmapInterpolationModeFant);
+    if (FAILED(status))
+        return status;
+    return scaler.As(&result);
+}
+
+// Copies source's pixels into a new DIB section in *bitmap; null unless the copy
+// succeeded.
+HRESULT CopyToSection(IWICBitmapSource* source, const DecodeLimits& limits, HBITMAP* bitmap)
+{
+    WICPixelFormatGUID format = {};
+    UINT width = 0;
+    UINT height = 0;
+    HRESULT status = source->GetPixelFormat(&format);
+    if (SUCCEEDED(status) && format != GUID_WICPixelFormat32bppBGRA)
+        status = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    if (SUCCEEDED(status))
+        status = source->GetSize(&width, &height);
+    if (FAILED(status))
+        return status;
+    // CopyPixels and the bitmap header take 32-bit sizes.
+    const uint64_t bufferSize = uint64_t(width) * height * 4;
+    if (bufferSize == 0 || bufferSize > UINT32_MAX)
+        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    if (limits.reserve)
+        limits.reserve(limits.reserveContext, bufferSize);
+    void* pixels = nullptr;
+    OwnedBitmap section(CreateTopDownSection(width, height, &pixels));
+    if (!section)
+        return E_OUTOFMEMORY;
+    // A copy that fails part-way (a file cut short) would leave black or stale rows.
+    status = source->CopyPixels(nullptr, width * 4, UINT(bufferSize), static_cast<BYTE*>(pixels));
+    if (FAILED(status))
+        return status;
+    *bitmap = section.release();
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateImagingFactory(IWICImagingFactory** factory)
+{
+    return CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER,
+                            IID_IWICImagingFactory, reinterpret_cast<void**>(factory));
+}
+
+HRESULT UseImagingFactory(IWICImagingFactory* given, ComPtr<IWICImagingFactory>& owned,
+                          IWICImagingFactory** factory)
+{
+    if (!given) {
+        const HRESULT status = CreateImagingFactory(owned.GetAddressOf());
+        if (FAILED(status))
+            return status;
+        given = owned.Get();
+    }
+    *factory = given;
+    return S_OK;
+}
+
+HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path,
+                        const DecodeLimits& limits, ImageSource& image)
+{
+    HRESULT status = factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
+                                                        GENERIC_READ,
+                                                        WICDecodeMetadataCacheOnDemand,
+                                                        &image.decoder);
+    if (SUCCEEDED(status))
+        status = image.decoder->GetFrame(0, &image.frame);
+    FrameSize& own = image.own;
+    if (SUCCEEDED(status))
+        status = image.frame->GetSize(&own.width, &own.height);
+    if (FAILED(status))
+        return status;
+    if (own.width == 0 || own.height == 0)
+        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    return ConvertedSource(factory, image.frame.Get(), own,
+                           ScaledSize(own.width, own.height, limits), image.source);
+}
+
+HRESULT DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+                        const DecodeLimits& limits, FrameSize* frameSize, HBITMAP* bitmap)
+{
+    *bitmap = nullptr;
+    ComPtr<IWICImagingFactory> ownFactory;
+    IWICImagingFactory* factory = nullptr;
+    HRESULT status = UseImagingFactory(givenFactory, ownFactory, &factory);
+    ImageSource image;
+    if (SUCCEEDED(status))
+        status = OpenImageSource(factory, path, limits, image);
+    if (SUCCEEDED(status))
+        status = CopyToSection(image.source.Get(), limits, bitmap);
+    if (SUCCEEDED(status) && frameSize)
+        *frameSize = image.own;
+    return status;
+}
+
+HBITMAP DecodeImageFile(const wchar_t* path)
+{
+    HBITMAP bitmap = nullptr;
+    DecodeImageFile(nullptr, path, kFullSizeDecode, nullptr, &bitmap);
+    return bitmap;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Decoding image files through WIC into 32-bit BGRA, top-down DIB sections.
+#include <windows.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <cstdint>
+
+// Limits for a decode. A frame larger than either is scaled down through WIC's
+// scaler, aspect kept, never dropped: the result has at most maxPixels pixels and no
+// side longer than maxLongSide (0: no limit on the sides).
+struct DecodeLimits {
+    uint64_t maxPixels;
+    UINT maxLongSide;
+    // When set, called on the decoding thread with the bitmap's size in bytes just
+    // before the bitmap is made; it may wait there for room, so that threads decoding
+    // at once can share a memory budget. The caller releases that room itself once
+    // the decode has returned and its bitmap, if any, is deleted.
+    void (*reserve)(void* context, uint64_t bytes) = nullptr;
+    void* reserveContext = nullptr;
+};
+
+// 64 megapixels: a 256 MB bitmap, larger than any camera photo (a 61 MP full frame
+// fits unscaled), small enough that eight workers stay within a few gigabytes.
+constexpr uint64_t kDecodePixelBudget = 64ull * 1024 * 1024;
+constexpr DecodeLimits kFullSizeDecode = {kDecodePixelBudget, 0};
+
+// The frame's own pixel size, before any scaling.
+struct FrameSize {
+    UINT width;
+    UINT height;
+};
+
+// The first frame of an image file as 32-bit BGRA, scaled to the limits, ready to be
+// read: source reads through frame and decoder, which it keeps.
+struct ImageSource {
+    Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
+    Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
+    Microsoft::WRL::ComPtr<IWICBitmapSource> source;
+    FrameSize own = {};
+};
+
+// Opens the image file at path (of any length) as image. The result of the first
+// step that failed; WINCODEC_ERR_IMAGESIZEOUTOFRANGE for a frame without pixels.
+HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path,
+                        const DecodeLimits& limits, ImageSource& image);
+
+// Decodes the first frame of the image file at path (of any length) into a 32-bit
+// BGRA, top-down DIB section (stride width x 4), scaled down to the limits, in
+// *bitmap. frameSize, when not null, receives the frame's own size. factory may be
+// null: one is made for the call. *bitmap is null unless every step succeeded, the
+// whole pixel copy included; the result names the step that failed. The caller owns
+// the bitmap and deletes it with DeleteObject.
+HRESULT DecodeImageFile(IWICImagingFactory* factory, const wchar_t* path,
+                        const DecodeLimits& limits, FrameSize* frameSize, HBITMAP* bitmap);
+// The whole image at full size (within the pixel budget), with a factory of its own;
+// null when it does not decode.
+HBITMAP DecodeImageFile(const wchar_t* path);
+
+// A new imaging factory for the calling thread (which must have initialised COM), or
+// null. The caller releases it.
+HRESULT CreateImagingFactory(IWICImagingFactory** factory);
+
+// The factory to use: given, or a new one kept in owned; the creation's failure
+// otherwise.
+HRESULT UseImagingFactory(IWICImagingFactory* given,
+                          Microsoft::WRL::ComPtr<IWICImagingFactory>& owned,
+                          IWICImagingFactory** factory);

@@ -1,0 +1,13 @@
+#pragma once
+// The main dialog's record for the tests that make a main dialog or drive its parts:
+// one per test program, outliving every dialog made with it, as the program's own does.
+#include "app/main_state.h"
+
+inline MainState testState;
+
+// The file list's current entry made the one the preview shows, as a selection change
+// in the main dialog does.
+inline void RefreshTestPreview()
+{
+    RefreshPreview(testState.preview, CurrentEntryPath(testState.fileListBox, testState.sourceList));
+}
