@@ -31,3 +31,11 @@ bool TranslateAppMessage(HWND mainWindow, HACCEL accelerators, MSG* message)
         return true;
     return IsDialogMessageW(mainWindow, message) != FALSE;
 }
+
+void DispatchAppMessage(HWND mainWindow, HACCEL accelerators, MSG* message)
+{
+    if (TranslateAppMessage(mainWindow, accelerators, message))
+        return;
+    TranslateMessage(message);
+    DispatchMessageW(message);
+}

@@ -12,3 +12,7 @@ HACCEL CreateAppAccelerators();
 // running. Then mainWindow's dialog keys: Tab and Shift+Tab move through its controls,
 // Space and Enter press the focused button. True when the message was consumed.
 bool TranslateAppMessage(HWND mainWindow, HACCEL accelerators, MSG* message);
+
+// What the program's message loop does with each message it retrieves: the keyboard
+// handling above, then translation and dispatch of what it left.
+void DispatchAppMessage(HWND mainWindow, HACCEL accelerators, MSG* message);

@@ -31,10 +31,7 @@ static int RunMessageLoop(HWND mainWindow, HACCEL accelerators)
             return EXIT_NOT_RUN;
         if (result == 0)
             break;
-        if (TranslateAppMessage(mainWindow, accelerators, &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        DispatchAppMessage(mainWindow, accelerators, &message);
     }
     return static_cast<int>(message.wParam);
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/handles.h"
 #include "resources/resource.h"
 
 namespace {
@@ -130,18 +131,18 @@ void AssembleOnWorker(HWND window, AssemblyRun& run, const SourceList& snapshot,
                       const std::wstring& workFolder)
 {
     // The image codecs are COM objects; this thread joins the process's free apartment.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    AssemblyControl control;
-    control.stop = &run.stop;
-    control.progress = [&run, window](size_t done, size_t) {
-        run.done = done;
-        if (!run.progressPosted.exchange(true))
-            PostMessageW(window, MSG_ASSEMBLY_PROGRESS, 0, 0);
-    };
-    run.result =
-        AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str(), control);
-    if (SUCCEEDED(com))
-        CoUninitialize();
+    {
+        const ComApartment com(COINIT_MULTITHREADED);
+        AssemblyControl control;
+        control.stop = &run.stop;
+        control.progress = [&run, window](size_t done, size_t) {
+            run.done = done;
+            if (!run.progressPosted.exchange(true))
+                PostMessageW(window, MSG_ASSEMBLY_PROGRESS, 0, 0);
+        };
+        run.result =
+            AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str(), control);
+    }
     PostMessageW(window, MSG_ASSEMBLY_DONE, 0, 0);
 }
 

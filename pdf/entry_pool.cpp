@@ -231,19 +231,15 @@ void MarkReady(EntryPool& pool, size_t index)
 // Each worker has its own COM apartment and imaging factory.
 void RunWorker(EntryPool* pool)
 {
-    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    {
-        ComPtr<IWICImagingFactory> factory;
-        CreateImagingFactory(factory.GetAddressOf());
-        size_t index = 0;
-        // Without a factory JPEG sources still get their pages; decodes then fail.
-        while (TakeEntry(*pool, index)) {
-            PrepareEntry(*pool, factory.Get(), index);
-            MarkReady(*pool, index);
-        }
+    const ComApartment com;
+    ComPtr<IWICImagingFactory> factory;
+    CreateImagingFactory(factory.GetAddressOf());
+    size_t index = 0;
+    // Without a factory JPEG sources still get their pages; decodes then fail.
+    while (TakeEntry(*pool, index)) {
+        PrepareEntry(*pool, factory.Get(), index);
+        MarkReady(*pool, index);
     }
-    if (SUCCEEDED(initialised))
-        CoUninitialize();
 }
 
 unsigned WorkerCount(size_t entries)

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/handles.h"
+
 namespace {
 
 constexpr wchar_t ExtendedPrefix[] = L"\\\\?\\";
@@ -70,12 +72,10 @@ std::wstring CreateUniqueFile(const std::wstring& folder, const wchar_t* prefix)
         wchar_t name[32] = {};
         wsprintfW(name, L"%.3s%08X.tmp", prefix, next++);
         const std::wstring path = JoinPath(folder, name);
-        HANDLE file = CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
+        const FileHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, 0,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file)
             return path;
-        }
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
             return {};
     }

@@ -26,6 +26,7 @@
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/test_windows.h"
 #include "tests/common/file_tree.h"
 
 namespace fs = std::filesystem;
@@ -504,14 +505,7 @@ class CreateCommandTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = OwnerProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"CreateCommandTestOwner";
-        RegisterClassW(&windowClass);
-        // Stands in for the main dialog: hidden, top-level, of this module.
-        owner = CreateWindowExW(0, windowClass.lpszClassName, L"Quirewick", WS_OVERLAPPEDWINDOW,
-                                0, 0, 300, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+        owner = CreateHiddenOwner(L"CreateCommandTestOwner", OwnerProc);
         ASSERT_NE(owner, nullptr);
 
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();

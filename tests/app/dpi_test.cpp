@@ -468,8 +468,8 @@ TEST_F(DpiTest, PlacementSavedAtThisScaleIsLeftForAnotherStart)
 // the window where a run at 144 or 192 left it, on screen. ctest runs this after them.
 TEST_F(DpiTest, PlacementSavedAtAnotherScaleComesBackOnScreen)
 {
-    if (ExpectedDpi() != 96)
-        GTEST_SKIP() << "read at 96 DPI only";
+    // The runs at other scales leave this test out (ctest's filter).
+    ASSERT_EQ(ExpectedDpi(), 96);
     int read = 0;
     for (int savedDpi : {144, 192}) {
         const std::wstring left = LeftPlacementPath(savedDpi);
@@ -494,8 +494,8 @@ TEST_F(DpiTest, PlacementSavedAtAnotherScaleComesBackOnScreen)
         EXPECT_TRUE(EqualRect(&inside, &placed));
         CloseMainDialog();
     }
-    if (read == 0)
-        GTEST_SKIP() << "no run at another scale left its placement";
+    // ctest runs the other scales first; their placements missing is their failure.
+    EXPECT_GT(read, 0) << "no run at another scale left its placement";
 }
 
 struct PlacementCase {

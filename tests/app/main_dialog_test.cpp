@@ -25,6 +25,7 @@
 #include "tests/common/drop_files.h"
 #include "tests/common/main_dialog_run.h"
 #include "tests/common/mouse_input.h"
+#include "tests/common/test_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -66,25 +67,6 @@ std::vector<int> SelectedItems(HWND listBox)
     if (count > 0)
         SendMessageW(listBox, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(selected.data()));
     return selected;
-}
-
-void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-COLORREF CentreOf(HWND window)
-{
-    RECT client = {};
-    GetClientRect(window, &client);
-    HDC dc = GetDC(window);
-    const COLORREF colour = GetPixel(dc, client.right / 2, client.bottom / 2);
-    ReleaseDC(window, dc);
-    return colour;
 }
 
 // A real left click (through the input queue) on item index of listBox.
@@ -166,10 +148,7 @@ bool TranslateKey(HACCEL accelerators, HWND target, UINT key, bool control, bool
 // What the program's message loop does with one message.
 void RunThroughLoop(HACCEL accelerators, MSG message)
 {
-    if (TranslateAppMessage(testState.dialog, accelerators, &message))
-        return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    DispatchAppMessage(testState.dialog, accelerators, &message);
 }
 
 // One key press and release for target, through the program's message loop, with the

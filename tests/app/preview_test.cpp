@@ -16,7 +16,9 @@
 #include "app/thumbnail_box.h"
 #include "resources/resource.h"
 #include "tests/common/dialog_template.h"
+#include "tests/common/dialog_template_checks.h"
 #include "tests/common/mouse_input.h"
+#include "tests/common/test_windows.h"
 #include "tests/imaging/test_images.h"
 
 namespace {
@@ -66,15 +68,6 @@ INT_PTR CALLBACK TestMainDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
 }
 
-void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 // Runs the loop of some modal window of the program until done() or the input has
 // long been handled.
 template <typename DoneFn>
@@ -93,14 +86,6 @@ void PumpForTheWindowManager()
     PumpUntil([&] { return GetTickCount() - start > 500; });
 }
 
-COLORREF PixelOf(HWND window, int x, int y)
-{
-    HDC dc = GetDC(window);
-    const COLORREF colour = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return colour;
-}
-
 void Paint(HWND window, COLORREF colour)
 {
     HDC dc = GetDC(window);
@@ -117,12 +102,6 @@ SIZE ClientSize(HWND window)
     RECT client;
     GetClientRect(window, &client);
     return {client.right, client.bottom};
-}
-
-COLORREF CentreOf(HWND window)
-{
-    const SIZE size = ClientSize(window);
-    return PixelOf(window, size.cx / 2, size.cy / 2);
 }
 
 const COLORREF imageColour = RGB(200, 30, 60);
@@ -698,11 +677,7 @@ TEST(PreviewTemplate, IsAHiddenResizableToolWindowWithoutControls)
     EXPECT_EQ(L"", dialog.menu);
     EXPECT_EQ(L"", dialog.windowClass);
     EXPECT_EQ(L"Preview", dialog.caption);
-    EXPECT_EQ(8, dialog.pointSize);
-    EXPECT_EQ(400, dialog.weight);
-    EXPECT_EQ(0, dialog.italic);
-    EXPECT_EQ(1, dialog.charset);
-    EXPECT_EQ(L"MS Shell Dlg", dialog.typeface);
+    ExpectShellDlgFont(dialog);
 }
 
 } // namespace

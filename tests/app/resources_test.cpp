@@ -71,11 +71,7 @@ TEST(Resources, MainTemplateMatchesItsDesign)
     EXPECT_EQ(dialog.menu, L"");
     EXPECT_EQ(dialog.windowClass, L"");  // the system's dialog class
     EXPECT_EQ(dialog.caption, L"Quirewick");
-    EXPECT_EQ(dialog.pointSize, 8);
-    EXPECT_EQ(dialog.weight, 400);
-    EXPECT_EQ(dialog.italic, 0);
-    EXPECT_EQ(dialog.charset, DEFAULT_CHARSET);
-    EXPECT_EQ(dialog.typeface, L"MS Shell Dlg");
+    ExpectShellDlgFont(dialog);
 
     ExpectDialogItems(dialog, mainControls);
 }

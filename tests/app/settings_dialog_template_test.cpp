@@ -41,11 +41,7 @@ TEST(SettingsDialogTemplate, MatchesTheDialogAsDesigned)
     EXPECT_EQ(dialog.menu, L"");
     EXPECT_EQ(dialog.windowClass, L"");
     EXPECT_EQ(dialog.caption, L"Quirewick設定");
-    EXPECT_EQ(dialog.pointSize, 8);
-    EXPECT_EQ(dialog.weight, 400);
-    EXPECT_EQ(dialog.italic, 0);
-    EXPECT_EQ(dialog.charset, DEFAULT_CHARSET);
-    EXPECT_EQ(dialog.typeface, L"MS Shell Dlg");
+    ExpectShellDlgFont(dialog);
     ExpectDialogItems(dialog, ExpectedControls);
 }
 

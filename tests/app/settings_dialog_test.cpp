@@ -12,6 +12,7 @@
 #include "tests/common/test_state.h"
 #include "resources/resource.h"
 #include "tests/common/page_flags.h"
+#include "tests/common/test_windows.h"
 #include "app/settings_dialog.h"
 
 namespace {
@@ -220,14 +221,7 @@ class SettingsDialogTest : public testing::TestWithParam<DialogCase> {
 protected:
     void SetUp() override
     {
-        // A hidden top-level owner of this module, where the templates are.
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"SettingsDialogTestOwner";
-        RegisterClassW(&windowClass);
-        owner = CreateWindowExW(0, windowClass.lpszClassName, L"Quirewick", WS_OVERLAPPEDWINDOW,
-                                0, 0, 300, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+        owner = CreateHiddenOwner(L"SettingsDialogTestOwner");
         ASSERT_NE(owner, nullptr);
     }
     void TearDown() override { DestroyWindow(owner); }

@@ -46,3 +46,13 @@ void ExpectDialogItems(const DialogTemplate& dialog, const ExpectedDialogItem (&
         EXPECT_EQ(item.extraCount, 0);
     }
 }
+
+// The font every dialog of the program names: 8-point "MS Shell Dlg", regular.
+inline void ExpectShellDlgFont(const DialogTemplate& dialog)
+{
+    EXPECT_EQ(dialog.pointSize, 8);
+    EXPECT_EQ(dialog.weight, 400);
+    EXPECT_EQ(dialog.italic, 0);
+    EXPECT_EQ(dialog.charset, DEFAULT_CHARSET);
+    EXPECT_EQ(dialog.typeface, L"MS Shell Dlg");
+}

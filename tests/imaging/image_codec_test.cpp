@@ -338,6 +338,27 @@ std::vector<uint8_t> ReadFileBytes(const std::wstring& path)
     return bytes;
 }
 
+// One case of the test below; an assertion ends this case only.
+void ExpectStreamedAsWhole(const TempFolder& folder, const std::wstring& path, UINT width,
+                           UINT height)
+{
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    const std::wstring streamed = folder.File(L"streamed.jpg");
+    const std::wstring whole = folder.File(L"whole.jpg");
+    FrameSize frame = {};
+    ASSERT_EQ(S_OK, EncodeJpegFromImageFile(nullptr, path.c_str(), kFullSizeDecode, &frame,
+                                            streamed.c_str(), 100));
+    EXPECT_EQ(width, frame.width);
+    EXPECT_EQ(height, frame.height);
+    OwnedBitmap image = Decode(path);
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(ComposeOnWhite(image.get()));
+    ASSERT_EQ(S_OK, EncodeJpegFile(nullptr, image.get(), whole.c_str(), 100));
+    const std::vector<uint8_t> streamedBytes = ReadFileBytes(streamed);
+    EXPECT_GT(streamedBytes.size(), 100u);
+    EXPECT_TRUE(streamedBytes == ReadFileBytes(whole));
+}
+
 // Streamed a strip at a time, the picture reaches the encoder exactly as a whole
 // decode composed over white does: the two JPEG files are the same bytes.
 TEST(EncodeJpegFromImageFile, WritesWhatAWholeDecodeWrites)
@@ -345,27 +366,9 @@ TEST(EncodeJpegFromImageFile, WritesWhatAWholeDecodeWrites)
     TempFolder folder;
     const std::vector<uint8_t> banded = BandedBmp();
     ASSERT_TRUE(WriteBytes(folder.File(L"banded.bmp"), banded.data(), banded.size()));
-    const struct { std::wstring path; UINT width, height; } cases[] = {
-        {folder.File(L"banded.bmp"), 24, 200},
-        {FixturePath(L"rgba_3x2.png"), 3, 2},   // one pixel transparent, one half
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const std::wstring streamed = folder.File(L"streamed.jpg");
-        const std::wstring whole = folder.File(L"whole.jpg");
-        FrameSize frame = {};
-        ASSERT_EQ(S_OK, EncodeJpegFromImageFile(nullptr, c.path.c_str(), kFullSizeDecode, &frame,
-                                            streamed.c_str(), 100));
-        EXPECT_EQ(c.width, frame.width);
-        EXPECT_EQ(c.height, frame.height);
-        OwnedBitmap image = Decode(c.path);
-        ASSERT_TRUE(image);
-        ASSERT_TRUE(ComposeOnWhite(image.get()));
-        ASSERT_EQ(S_OK, EncodeJpegFile(nullptr, image.get(), whole.c_str(), 100));
-        const std::vector<uint8_t> streamedBytes = ReadFileBytes(streamed);
-        EXPECT_GT(streamedBytes.size(), 100u);
-        EXPECT_TRUE(streamedBytes == ReadFileBytes(whole));
-    }
+    ExpectStreamedAsWhole(folder, folder.File(L"banded.bmp"), 24, 200);
+    // One pixel transparent, one half; the file this leaves is judged below.
+    ExpectStreamedAsWhole(folder, FixturePath(L"rgba_3x2.png"), 3, 2);
     // Judged on its own: the transparent pixel comes out white.
     OwnedBitmap decoded = Decode(folder.File(L"streamed.jpg"));
     ASSERT_TRUE(decoded);

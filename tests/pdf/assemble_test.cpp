@@ -341,14 +341,14 @@ TEST_F(AssembleTest, TargetThatCannotBeReplacedStaysAsItWas)
         SCOPED_TRACE(Narrow(target));
         std::wstring folder = target.substr(0, target.rfind(L'\\'));
         const auto before = FolderContents(folder);
-        ASSERT_FALSE(before.empty());
+        EXPECT_FALSE(before.empty());
         const AssemblyResult result = Assemble(list, ImageSizePages(), target);
         EXPECT_EQ(result.outcome, AssemblyOutcome::failed);
         EXPECT_NE(result.error, 0u);
         // Read while still held: the holder shares nothing, so compare the listing.
         const auto after = FolderContents(folder);
-        ASSERT_EQ(after.size(), before.size());
-        for (size_t index = 0; index < after.size(); ++index) {
+        EXPECT_EQ(after.size(), before.size());
+        for (size_t index = 0; index < after.size() && index < before.size(); ++index) {
             EXPECT_EQ(after[index].first, before[index].first);
             EXPECT_TRUE(after[index].second == before[index].second) << Narrow(after[index].first);
         }
@@ -357,7 +357,7 @@ TEST_F(AssembleTest, TargetThatCannotBeReplacedStaysAsItWas)
     EXPECT_EQ(ReadAll(held), "old album held open");
     EXPECT_EQ(ReadAll(readOnly), "old read-only album");
     if (!haveFullVolume)
-        std::printf("no small full volume here (mounting needs root): that case did not run\n");
+        GTEST_SKIP() << "no small full volume here (mounting needs root): that case did not run";
 }
 
 TEST_F(AssembleTest, OutputThatCannotBeWrittenIsAFailureAndLeavesNoFile)

@@ -521,7 +521,8 @@ TEST(WriterContentTest, TransformsComposeAndEveryImageIsDrawn)
     SaveForReaders(document, "transforms", checks);
 }
 
-// A comma-decimal C locale, where one is installed, changes no number in the file.
+// A comma-decimal C locale changes no number in the file. The host build makes one for
+// the test (LOCPATH); a run without any fails rather than passing untested.
 TEST(WriterSaveTest, NumbersIgnoreTheLocale)
 {
     const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "German"};
@@ -537,7 +538,7 @@ TEST(WriterSaveTest, NumbersIgnoreTheLocale)
     }
     if (!commaLocale) {
         std::setlocale(LC_ALL, saved.c_str());
-        GTEST_SKIP() << "no comma-decimal locale here";
+        FAIL() << "no comma-decimal locale here";
     }
     FPDF_DOCUMENT document = FPDF_CreateNewDocument();
     FPDF_PAGE page = FPDFPage_New(document, 0, 595.5, 841.25);
