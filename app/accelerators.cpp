@@ -1,5 +1,7 @@
 #include "app/accelerators.h"
 
+#include <iterator>
+
 #include "app/main_state.h"
 #include "resources/resource.h"
 
@@ -13,8 +15,10 @@ HACCEL CreateAppAccelerators()
         {FVIRTKEY | FCONTROL, VK_DOWN, IDC_DOWN},
         {FVIRTKEY | FCONTROL, 'A', CMD_SELECT_ALL},
         {FVIRTKEY, VK_HOME, CMD_SELECT_ALL},
+        {FVIRTKEY | FCONTROL, 'R', CMD_TURN_RIGHT},
+        {FVIRTKEY | FCONTROL, 'L', CMD_TURN_LEFT},
     };
-    return CreateAcceleratorTableW(entries, 6);
+    return CreateAcceleratorTableW(entries, int(std::size(entries)));
 }
 
 static bool IsEscapeForPreview(HWND mainWindow, const MSG& message)

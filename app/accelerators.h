@@ -1,8 +1,9 @@
 #pragma once
 #include <windows.h>
 
-// Builds the program's six keyboard accelerators (Escape, Delete, Ctrl+Up, Ctrl+Down,
-// Ctrl+A, Home). Null when the table cannot be made. The table lives until the process
+// Builds the program's keyboard accelerators (Escape, Delete, Ctrl+Up, Ctrl+Down,
+// Ctrl+A, Home; Ctrl+R and Ctrl+L turn the selection). Null when the table cannot be
+// made. The table lives until the process
 // ends; nothing destroys it.
 HACCEL CreateAppAccelerators();
 

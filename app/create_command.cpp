@@ -43,7 +43,7 @@ std::wstring InitialFolder(const MainState& state)
     if (state.outputPath[0] != L'\0' && !state.droppedFolder.empty())
         folder = ParentFolder(state.droppedFolder);
     else if (!snapshot.empty())
-        folder = ParentFolder(snapshot.front());
+        folder = ParentFolder(snapshot.front().path);
     return folder.size() < FolderLimit ? folder : std::wstring();
 }
 
@@ -127,7 +127,7 @@ void ShowFailure(HWND owner, DWORD error)
 }
 
 // The count of the entries that gave no page and the names of the first of them.
-std::wstring DescribeSkipped(const SourceList& skipped)
+std::wstring DescribeSkipped(const std::vector<std::wstring>& skipped)
 {
     if (skipped.empty())
         return {};

@@ -8,10 +8,13 @@
 
 #include "platform/handles.h"
 
-// The name shown in the list box: the path's last component, as PathStripPathW leaves it.
-static const wchar_t* DisplayName(const std::wstring& path)
+std::wstring EntryText(const SourceEntry& entry)
 {
-    return PathFindFileNameW(path.c_str());
+    static const wchar_t* const turnTexts[] = {L"", L" [90\u00B0]", L" [180\u00B0]",
+                                               L" [270\u00B0]"};
+    // The path's last component, as PathStripPathW leaves it.
+    return std::wstring(PathFindFileNameW(entry.path.c_str())) +
+           turnTexts[((entry.quarterTurns % 4) + 4) % 4];
 }
 
 // The path of dropped item index at whatever length; empty when the drop has none.
@@ -72,8 +75,9 @@ std::vector<std::wstring> TakeDroppedPaths(HDROP drop)
 void AppendEntries(HWND listBox, SourceList& list, const std::vector<std::wstring>& paths)
 {
     for (const std::wstring& path : paths) {
-        list.push_back(path);
-        SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DisplayName(path)));
+        list.push_back(SourceEntry(path));
+        const std::wstring text = EntryText(list.back());
+        SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     UpdateHorizontalExtent(listBox);
 }
@@ -98,8 +102,8 @@ static void MoveItem(HWND listBox, SourceList& list, int from, int to, int& care
 {
     std::swap(list[from], list[to]);
     SendMessageW(listBox, LB_DELETESTRING, from, 0);
-    const wchar_t* name = DisplayName(list[to]);
-    SendMessageW(listBox, LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(name));
+    const std::wstring text = EntryText(list[to]);
+    SendMessageW(listBox, LB_INSERTSTRING, to, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(listBox, LB_SETSEL, TRUE, to);
     if (caret == from)
         caret = to;
@@ -172,10 +176,34 @@ void SelectAll(HWND listBox)
     SendMessageW(listBox, LB_SETSEL, TRUE, -1);
 }
 
-std::wstring CurrentEntryPath(HWND listBox, const SourceList& list)
+SourceEntry CurrentEntry(HWND listBox, const SourceList& list)
 {
     const LRESULT index = SendMessageW(listBox, LB_GETCARETINDEX, 0, 0);
     if (index < 0 || size_t(index) >= list.size())
         return {};
     return list[size_t(index)];
+}
+
+// The item's text replaced in place: selection and caret stay as they were.
+static void ShowEntry(HWND listBox, const SourceList& list, int index)
+{
+    const bool selected = SendMessageW(listBox, LB_GETSEL, index, 0) > 0;
+    const int caret = CaretIndex(listBox);
+    const int top = int(SendMessageW(listBox, LB_GETTOPINDEX, 0, 0));
+    SendMessageW(listBox, LB_DELETESTRING, index, 0);
+    const std::wstring text = EntryText(list[size_t(index)]);
+    SendMessageW(listBox, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(listBox, LB_SETSEL, selected, index);
+    SetCaretIndex(listBox, caret);
+    SendMessageW(listBox, LB_SETTOPINDEX, top, 0);
+}
+
+void TurnSelection(HWND listBox, SourceList& list, int quarterTurns)
+{
+    for (int index : GetSelectedIndices(listBox)) {
+        int& turns = list[size_t(index)].quarterTurns;
+        turns = (((turns + quarterTurns) % 4) + 4) % 4;
+        ShowEntry(listBox, list, index);
+    }
+    UpdateHorizontalExtent(listBox);
 }

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
-// Full paths of the source files in page order.
-using SourceList = std::vector<std::wstring>;
+#include "pdf/assemble.h"
+
+// The entries in page order: full paths of the source files and their turns.
+using SourceList = std::vector<SourceEntry>;
 
 // The dropped paths, whatever their kind, in the drop's order, each taken whole at any
 // length. Releases the drop handle.
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop);
-// Appends paths to list and their names to listBox; the list box then scrolls
-// sideways as far as its widest name.
+// Appends paths to list, without a turn, and their names to listBox; the list box then
+// scrolls sideways as far as its widest name.
 void AppendEntries(HWND listBox, SourceList& list, const std::vector<std::wstring>& paths);
 // Move each selected item one place; a selection touching the edge moves nothing. The
 // focus rectangle stays on the entry it was on.
@@ -25,6 +27,13 @@ void MoveSelectionDown(HWND listBox, SourceList& list);
 // deletes all entries.
 void DeleteSelection(HWND listBox, SourceList& list);
 void SelectAll(HWND listBox);
+// Turns the selected entries by quarterTurns quarter turns clockwise (negative:
+// counter-clockwise) on top of their turns; their items show the new turns and stay
+// selected.
+void TurnSelection(HWND listBox, SourceList& list, int quarterTurns);
 // The entry with the list box's focus rectangle, which in this extended-selection list
-// need not be selected; empty when the list is.
-std::wstring CurrentEntryPath(HWND listBox, const SourceList& list);
+// need not be selected; an entry without a path when the list is empty.
+SourceEntry CurrentEntry(HWND listBox, const SourceList& list);
+// What the list box shows for entry: the file name, then its turn, clockwise, as
+// " [90°]", " [180°]" or " [270°]" (nothing without one).
+std::wstring EntryText(const SourceEntry& entry);

@@ -79,7 +79,13 @@ void OnClose(HWND dialog)
 
 void RefreshPreviewOf(MainState& state)
 {
-    RefreshPreview(state.preview, CurrentEntryPath(state.fileListBox, state.sourceList));
+    RefreshPreview(state.preview, CurrentEntry(state.fileListBox, state.sourceList));
+}
+
+// After every change to the list or its selection: what shows the list follows it.
+void OnListChanged(MainState& state)
+{
+    RefreshPreviewOf(state);
 }
 
 void OnCommand(HWND dialog, WPARAM wParam)
@@ -97,19 +103,27 @@ void OnCommand(HWND dialog, WPARAM wParam)
         break;
     case IDC_FILE_LIST:
         if (notification == LBN_SELCHANGE)
-            RefreshPreviewOf(state);
+            OnListChanged(state);
         break;
     case IDC_UP:
         MoveSelectionUp(state.fileListBox, state.sourceList);
-        RefreshPreviewOf(state);
+        OnListChanged(state);
         break;
     case IDC_DOWN:
         MoveSelectionDown(state.fileListBox, state.sourceList);
-        RefreshPreviewOf(state);
+        OnListChanged(state);
         break;
     case IDC_DELETE:
         DeleteSelection(state.fileListBox, state.sourceList);
-        RefreshPreviewOf(state);
+        OnListChanged(state);
+        break;
+    case CMD_TURN_RIGHT:
+        TurnSelection(state.fileListBox, state.sourceList, 1);
+        OnListChanged(state);
+        break;
+    case CMD_TURN_LEFT:
+        TurnSelection(state.fileListBox, state.sourceList, -1);
+        OnListChanged(state);
         break;
     case IDC_CREATE:
         if (!state.sourceList.empty())
@@ -126,7 +140,7 @@ void OnDropFiles(HWND dialog, HDROP drop)
 {
     MainState& state = StateOf(dialog);
     AddDroppedItems(state, drop);
-    RefreshPreviewOf(state);
+    OnListChanged(state);
     SetFocus(state.fileListBox);
 }
 

@@ -6,6 +6,7 @@
 #include "app/fitted_drawing.h"
 #include "imaging/image_decode.h"
 #include "imaging/image_transform.h"
+#include "pdf/orientation.h"
 
 namespace {
 
@@ -88,12 +89,13 @@ void ReleasePreviewImage(Preview& preview)
 // Nothing is decoded here: the decode waits for the next paint, which the message queue
 // delivers only when no input is pending, so a selection change that a queued key
 // press or click supersedes is never decoded.
-void RefreshPreview(Preview& preview, const std::wstring& currentPath)
+void RefreshPreview(Preview& preview, const SourceEntry& current)
 {
-    if (currentPath == preview.path)
+    if (current.path == preview.path && current.quarterTurns == preview.quarterTurns)
         return;
     ReleasePreviewImage(preview);
-    preview.path = currentPath;
+    preview.path = current.path;
+    preview.quarterTurns = current.quarterTurns;
     NoteKeyAtChange(preview);
     InvalidatePreviewWindows(preview);
 }
@@ -107,8 +109,9 @@ HBITMAP CurrentPreviewImage(Preview& preview)
         HBITMAP decoded = nullptr;
         DecodeImageFile(nullptr, preview.path.c_str(),
                         DecodeLimits{kDecodePixelBudget, kPreviewLongSide}, nullptr, &decoded);
-        preview.bitmap.reset(
-            UprightOnWhite(decoded, ReadImageFileOrientation(preview.path.c_str())));
+        const int orientation = TurnOrientation(ReadImageFileOrientation(preview.path.c_str()),
+                                                preview.quarterTurns);
+        preview.bitmap.reset(UprightOnWhite(decoded, orientation));
     }
     return preview.bitmap.get();
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pdf/assemble.h"
 #include "platform/handles.h"
 
 // Sent synchronously to the main dialog by a click in the thumbnail box, wParam and
@@ -25,6 +26,7 @@ struct Preview {
     HWND thumbnail = nullptr;    // the windows it draws into
     HWND window = nullptr;
     std::wstring path;           // the current entry; empty when there is none
+    int quarterTurns = 0;        // its own turn, shown on top of its orientation tag
     OwnedBitmap bitmap;          // null until decoded, and for a file that does not decode
     bool decoded = false;        // the one decode for path has run
     unsigned decodeCount = 0;    // decodes since start
@@ -36,10 +38,10 @@ struct Preview {
     DWORD shownWithoutActivationAt = 0;
 };
 
-// Makes currentPath (the file list's current entry, empty for none) the one both
-// windows show. Another entry releases the kept image and repaints both; the same
-// entry keeps it. Decodes nothing.
-void RefreshPreview(Preview& preview, const std::wstring& currentPath);
+// Makes current (the file list's current entry, without a path for none) the one both
+// windows show. Another entry, or the same one turned, releases the kept image and
+// repaints both; the same entry keeps it. Decodes nothing.
+void RefreshPreview(Preview& preview, const SourceEntry& current);
 
 // The kept image of the current entry, decoded now if it has not been yet; null for
 // no entry, a file that does not decode, or while an arrow key held down is still

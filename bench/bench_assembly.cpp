@@ -13,10 +13,11 @@
 #include "imaging/dib_section.h"
 #include "imaging/image_decode.h"
 #include "imaging/image_encode.h"
-#include "tests/common/test_state.h"
 #include "pdf/assemble.h"
 
 namespace {
+
+using SourceList = std::vector<std::wstring>;
 
 std::wstring Widen(const std::string& text)
 {

@@ -158,7 +158,7 @@ bool StopAsked(const AssemblyControl& control)
 
 // Builds a page for every prepared entry, in list order. False when stopped.
 bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool,
-                const std::vector<std::wstring>& snapshot, const Settings& settings,
+                const std::vector<SourceEntry>& snapshot, const Settings& settings,
                 const AssemblyControl& control, AssemblyResult& result,
                 std::vector<PreparedEntry*>& pages)
 {
@@ -167,7 +167,7 @@ bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool,
         if (!entry)
             return false;
         if (!entry->admitted) {
-            result.skipped.push_back(snapshot[index]);
+            result.skipped.push_back(snapshot[index].path);
             result.skipReasons.push_back(entry->failure);
         } else if (AddEntryPage(document, result.pageCount, *entry, settings)) {
             pages.push_back(entry);
@@ -188,7 +188,7 @@ struct DocumentCloser {
 
 }  // namespace
 
-AssemblyResult AssemblePdf(const std::vector<std::wstring>& snapshot, const Settings& settings,
+AssemblyResult AssemblePdf(const std::vector<SourceEntry>& snapshot, const Settings& settings,
                            const wchar_t* outputPath, const wchar_t* workFolder,
                            const AssemblyControl& control)
 {
@@ -219,4 +219,12 @@ AssemblyResult AssemblePdf(const std::vector<std::wstring>& snapshot, const Sett
         result.outcome = result.error == 0 ? AssemblyOutcome::created : AssemblyOutcome::failed;
     }
     return result;
+}
+
+AssemblyResult AssemblePdf(const std::vector<std::wstring>& paths, const Settings& settings,
+                           const wchar_t* outputPath, const wchar_t* workFolder,
+                           const AssemblyControl& control)
+{
+    const std::vector<SourceEntry> snapshot(paths.begin(), paths.end());
+    return AssemblePdf(snapshot, settings, outputPath, workFolder, control);
 }

@@ -5,9 +5,21 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/settings_types.h"
+
+// One entry of the list: a file, and the turn given to it by hand.
+struct SourceEntry {
+    SourceEntry(std::wstring file = {}, int turns = 0) : path(std::move(file)), quarterTurns(turns) {}
+    std::wstring path;
+    int quarterTurns = 0;   // clockwise, 0..3, on top of what the file's orientation tag asks
+};
+inline bool operator==(const SourceEntry& a, const SourceEntry& b)
+{
+    return a.path == b.path && a.quarterTurns == b.quarterTurns;
+}
 
 enum class AssemblyOutcome { created, noImages, cancelled, failed };
 
@@ -28,16 +40,20 @@ struct AssemblyControl {
     const std::atomic<bool>* stop = nullptr;
 };
 
-// Builds the PDF of snapshot's entries (the source list's paths), one page for each
-// entry that gives one, in list order, under a copy of settings, and writes it at
-// outputPath. JPEG files are measured by their header and embedded as they are, an
-// EXIF turn or flip done by the image's matrix; other images are decoded, turned
-// upright, composed over white and re-encoded by worker threads into temporary JPEGs
+// Builds the PDF of snapshot's entries, one page for each entry that gives one, in
+// list order, under a copy of settings, and writes it at outputPath. JPEG files are
+// measured by their header and embedded as they are, an EXIF turn or flip and the
+// entry's own turn done by the image's matrix; other images are decoded, turned
+// upright and as the entry asks, composed over white and re-encoded by worker threads into temporary JPEGs
 // in workFolder, removed at the end whatever the outcome. The new file is written
 // beside outputPath and replaces it in one step only when complete: when no entry
 // gives a page, when cancelled or when the save fails, an existing file there stays
 // as it was and nothing is left behind. Reads nothing process-wide, so it can run on
 // any thread; it needs no COM on the calling thread.
-AssemblyResult AssemblePdf(const std::vector<std::wstring>& snapshot, const Settings& settings,
+AssemblyResult AssemblePdf(const std::vector<SourceEntry>& snapshot, const Settings& settings,
+                           const wchar_t* outputPath, const wchar_t* workFolder,
+                           const AssemblyControl& control = {});
+// The same for files without a turn of their own.
+AssemblyResult AssemblePdf(const std::vector<std::wstring>& paths, const Settings& settings,
                            const wchar_t* outputPath, const wchar_t* workFolder,
                            const AssemblyControl& control = {});

@@ -73,7 +73,7 @@ void ReleaseRoom(RoomClaim& claim)
 }  // namespace
 
 struct EntryPool {
-    const std::vector<std::wstring>* entries = nullptr;
+    const std::vector<SourceEntry>* entries = nullptr;
     Settings settings;
     std::wstring workFolder;
     std::vector<PreparedEntry> prepared;
@@ -164,11 +164,13 @@ HRESULT EncodeUpright(const EntryPool& pool, IWICImagingFactory* factory,
 // upright and composed over white, so that its page places it as it is. An image
 // that needs no turn streams from decoder to encoder. Any failed step, encode and
 // reread included, leaves the entry without a page.
-void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const std::wstring& path,
+void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const SourceEntry& source,
                    PreparedEntry& entry)
 {
+    const std::wstring& path = source.path;
     // A refused .jpg or another name for a JPEG still carries its tag.
-    const int orientation = ReadImageFileOrientation(path.c_str());
+    const int orientation =
+        TurnOrientation(ReadImageFileOrientation(path.c_str()), source.quarterTurns);
     // A turn copies the bitmap into a second one before the first is freed.
     RoomClaim claim{&pool.room, orientation == 1 ? 1u : 2u};
     DecodeLimits limits = kFullSizeDecode;
@@ -193,15 +195,17 @@ void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const std::wstr
 
 void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
 {
-    const std::wstring& path = (*pool.entries)[index];
+    const SourceEntry& source = (*pool.entries)[index];
     PreparedEntry& entry = pool.prepared[index];
     // A JPEG whose header the writer refuses still gets its picture re-encoded.
-    if (IsJpegSource(path) && AdmitJpegFile(path, entry)) {
-        // The bytes go in as stored; the page's matrix shows them as the tag asks.
-        entry.orientation = ReadJpegOrientation(entry.header.data(), entry.header.size());
+    if (IsJpegSource(source.path) && AdmitJpegFile(source.path, entry)) {
+        // The bytes go in as stored; the page's matrix shows them as the tag and the
+        // entry's turn ask.
+        entry.orientation = TurnOrientation(
+            ReadJpegOrientation(entry.header.data(), entry.header.size()), source.quarterTurns);
         return;
     }
-    ReencodeEntry(pool, factory, path, entry);
+    ReencodeEntry(pool, factory, source, entry);
 }
 
 // The next entry for a worker, in list order, or none when the pool stops or all
@@ -259,7 +263,7 @@ std::wstring WorkFolderOrTemp(const wchar_t* workFolder)
 
 }  // namespace
 
-EntryPoolPtr StartEntryPool(const std::vector<std::wstring>& entries, const Settings& settings,
+EntryPoolPtr StartEntryPool(const std::vector<SourceEntry>& entries, const Settings& settings,
                             const wchar_t* workFolder)
 {
     EntryPoolPtr pool(new EntryPool);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/assemble.h"
 #include "settings/settings_types.h"
 
 // What a worker found out about one entry: enough for its page, and where its JPEG
@@ -36,7 +37,7 @@ using EntryPoolPtr = std::unique_ptr<EntryPool, EntryPoolStopper>;
 // Starts the workers on entries, quality from settings, temporary JPEGs in
 // workFolder. The pool reads entries and settings until it is stopped. Null when
 // no thread can be started.
-EntryPoolPtr StartEntryPool(const std::vector<std::wstring>& entries, const Settings& settings,
+EntryPoolPtr StartEntryPool(const std::vector<SourceEntry>& entries, const Settings& settings,
                             const wchar_t* workFolder);
 
 // Waits until entry index (taken in order, each once) is prepared and returns it; it

@@ -45,3 +45,34 @@ ImageMatrix OrientedImageMatrix(int orientation, const PageLayout& layout)
     return {width * map.xs,  height * map.ys, width * map.xt, height * map.yt,
             layout.offsetX + width * map.x0, layout.offsetY + height * map.y0};
 }
+
+namespace {
+
+// Each orientation as the 2 x 2 matrix it applies to the stored picture's coordinates
+// (x right, y down) to show it: a b / c d.
+struct Turn2x2 {
+    int a, b, c, d;
+};
+constexpr Turn2x2 kOrientationMatrices[9] = {
+    {1, 0, 0, 1},                                          // unused
+    {1, 0, 0, 1},   {-1, 0, 0, 1},  {-1, 0, 0, -1}, {1, 0, 0, -1},   // 1..4
+    {0, 1, 1, 0},   {0, -1, 1, 0},  {0, -1, -1, 0}, {0, 1, -1, 0},   // 5..8
+};
+
+}  // namespace
+
+int TurnOrientation(int orientation, int quarterTurns)
+{
+    if (orientation < 1 || orientation > 8)
+        orientation = 1;
+    Turn2x2 shown = kOrientationMatrices[orientation];
+    // One quarter turn clockwise maps (x, y) to (-y, x).
+    for (int turn = 0; turn < ((quarterTurns % 4) + 4) % 4; ++turn)
+        shown = {-shown.c, -shown.d, shown.a, shown.b};
+    for (int candidate = 1; candidate <= 8; ++candidate) {
+        const Turn2x2& m = kOrientationMatrices[candidate];
+        if (m.a == shown.a && m.b == shown.b && m.c == shown.c && m.d == shown.d)
+            return candidate;
+    }
+    return 1;
+}

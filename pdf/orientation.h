@@ -22,3 +22,8 @@ ImageSize DisplayedImageSize(int orientation, int width, int height);
 // layout must have been computed from the displayed size. Orientation 1 gives
 // drawWidth, 0, 0, drawHeight, offsetX, offsetY.
 ImageMatrix OrientedImageMatrix(int orientation, const PageLayout& layout);
+
+// The orientation (1..8) that shows what orientation shows turned by quarterTurns
+// quarter turns clockwise on top (any count, negative ones counter-clockwise); any
+// orientation outside 1..8 counts as 1.
+int TurnOrientation(int orientation, int quarterTurns);

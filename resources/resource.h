@@ -29,6 +29,15 @@
 #define IDC_PROGRESS_TEXT 1014
 #define IDC_PROGRESS_BAR 1015
 
-// Commands that only accelerators produce.
+// Commands that only accelerators and the list's context menu produce.
 #define CMD_CLOSE 27
 #define CMD_SELECT_ALL 36
+#define CMD_TURN_RIGHT 40
+#define CMD_TURN_LEFT 41
+#define CMD_SORT_BY_NAME 42
+#define CMD_SORT_BY_DATE 43
+#define CMD_REVERSE 44
+#define CMD_UNDO 45
+#define CMD_REDO 46
+#define CMD_MOVE_TO_TOP 47
+#define CMD_MOVE_TO_END 48

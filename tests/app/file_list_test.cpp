@@ -199,7 +199,7 @@ protected:
     Names EntryNames() const
     {
         Names names;
-        for (const std::wstring& entry : testState.sourceList)
+        for (const std::wstring& entry : SourcePaths())
             names.push_back(FileName(entry));
         return names;
     }
@@ -242,7 +242,7 @@ TEST_F(ImageListTest, DroppedFilesKeepTheDropOrderAndShowBareNames)
     Drop({paths[0], paths[1]});
     Drop({paths[2], paths[3], paths[0]});
 
-    EXPECT_EQ(testState.sourceList,
+    EXPECT_EQ(SourcePaths(),
               (std::vector<std::wstring>{paths[0], paths[1], paths[2], paths[3], paths[0]}));
     EXPECT_EQ(ItemTexts(), (Names{L"c.jpg", L"a.jpg", L"\u5199\u771F.png", L"notes.txt", L"c.jpg"}));
     EXPECT_STREQ(testState.outputPath, L"");
@@ -257,7 +257,7 @@ TEST_F(ImageListTest, FolderIsWalkedDepthFirstWithTheSubfolderInItsPlace)
         MakeFile(Path(name));
 
     Drop({Path(L"Trip")});
-    EXPECT_EQ(testState.sourceList,
+    EXPECT_EQ(SourcePaths(),
               (std::vector<std::wstring>{Path(L"Trip\\Inner\\deep.jpg"),
                                          Path(L"Trip\\Inner\\deeper.bmp"),
                                          Path(L"Trip\\one.jpg"), Path(L"Trip\\zebra.png")}));
@@ -294,7 +294,7 @@ TEST_P(FolderOrderTest, WalksEachFolderInExplorersOrder)
     std::vector<std::wstring> expected;
     for (const std::wstring& listed : GetParam().listed)
         expected.push_back(dropped + L"\\" + listed);
-    EXPECT_EQ(testState.sourceList, expected);
+    EXPECT_EQ(SourcePaths(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -328,13 +328,13 @@ TEST_F(ImageListTest, FolderWalkListsOnlyImages)
         MakeFile(dropped + L"\\" + name);
 
     Drop({dropped});
-    EXPECT_EQ(testState.sourceList,
+    EXPECT_EQ(SourcePaths(),
               (std::vector<std::wstring>{dropped + L"\\a.jpg", dropped + L"\\b.png",
                                          dropped + L"\\c.JPG", dropped + L"\\sub\\d.gif"}));
 
     Drop({dropped + L"\\notes.txt", dropped + L"\\Thumbs.db"});
     EXPECT_EQ(testState.sourceList.size(), 6u);
-    EXPECT_EQ(testState.sourceList.back(), dropped + L"\\Thumbs.db");
+    EXPECT_EQ(SourcePaths().back(), dropped + L"\\Thumbs.db");
 }
 
 struct OutputNameCase {
@@ -538,11 +538,11 @@ TEST_F(ImageListTest, MovesKeepTheCaretOnItsEntry)
         testState.sourceList.clear();
         FillSeven(row.selected);
         SendMessageW(listBox_, LB_SETCARETINDEX, row.caretBefore, FALSE);
-        const std::wstring entry = testState.sourceList[size_t(row.caretBefore)];
+        const std::wstring entry = SourcePaths()[size_t(row.caretBefore)];
         row.up ? MoveSelectionUp(testState.fileListBox, testState.sourceList) : MoveSelectionDown(testState.fileListBox, testState.sourceList);
         const LRESULT caret = SendMessageW(listBox_, LB_GETCARETINDEX, 0, 0);
         EXPECT_EQ(caret, row.caretAfter);
-        EXPECT_EQ(testState.sourceList[size_t(caret)], entry);
+        EXPECT_EQ(SourcePaths()[size_t(caret)], entry);
     }
 }
 
@@ -579,7 +579,7 @@ TEST_F(ImageListTest, DroppedPathsOfAnyLengthAreTakenWhole)
         MakeFile(file);
 
     Drop({atLimit, fits, longFile, deep});
-    EXPECT_EQ(testState.sourceList,
+    EXPECT_EQ(SourcePaths(),
               (std::vector<std::wstring>{atLimit, fits, longFile, deep + L"\\b.png",
                                          deeper + L"\\c.jpg", longFile}));
     EXPECT_STREQ(testState.outputPath, (std::wstring(60, L'd') + L".pdf").c_str());
@@ -603,7 +603,7 @@ TEST_F(ImageListTest, LinkBackIntoTheWalkIsNotWalkedAgain)
 
     Drop({Path(L"Loop")});
 
-    std::vector<std::wstring> listed = testState.sourceList;
+    std::vector<std::wstring> listed = SourcePaths();
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::wstring>{Path(L"Loop\\sub\\inner.jpg"),
                                                  Path(L"Loop\\sub\\side\\beside.jpg"),

@@ -223,7 +223,7 @@ protected:
     std::vector<std::wstring> SourceNames()
     {
         std::vector<std::wstring> names;
-        for (const auto& path : testState.sourceList)
+        for (const std::wstring& path : SourcePaths())
             names.push_back(fs::path(path).filename().wstring());
         return names;
     }
@@ -275,7 +275,7 @@ TEST_F(MainDialogTest, DropOfFilesAndFolderFillsTheList)
     EXPECT_EQ(ListBoxItems(testState.fileListBox), expected);
     EXPECT_EQ(SourceNames(), expected);
     ASSERT_EQ(testState.sourceList.size(), 4u);
-    EXPECT_EQ(testState.sourceList[2], (sources / "folder" / "inner" / "c.png").wstring());
+    EXPECT_EQ(SourcePaths()[2], (sources / "folder" / "inner" / "c.png").wstring());
     // A drop with a folder names the output after the first folder.
     EXPECT_EQ(std::wstring(testState.outputPath), L"folder.pdf");
 }

@@ -152,7 +152,7 @@ protected:
     void SetList(const std::vector<std::wstring>& paths, int current = 0)
     {
         SendMessageW(testState.fileListBox, LB_RESETCONTENT, 0, 0);
-        testState.sourceList = paths;
+        testState.sourceList.assign(paths.begin(), paths.end());
         for (const std::wstring& path : paths)
             SendMessageW(testState.fileListBox, LB_ADDSTRING, 0, LPARAM(path.c_str()));
         if (!paths.empty()) {

@@ -83,7 +83,7 @@ TEST_F(WorkFolderTest, PngEntryGetsItsPageUnderAProfileTheCodePageCannotName)
     const fs::path output = pictures / L"アルバム Zoë 김민지.pdf";
     Settings settings;
     settings.quality = 90;
-    const AssemblyResult result = AssemblePdf({png.wstring(), jpeg.wstring()}, settings,
+    const AssemblyResult result = AssemblePdf(std::vector<std::wstring>{png.wstring(), jpeg.wstring()}, settings,
                                               output.c_str(), testState.workFolder);
     EXPECT_EQ(result.outcome, AssemblyOutcome::created);
     EXPECT_EQ(result.pageCount, 2);

@@ -9,5 +9,14 @@ inline MainState testState;
 // in the main dialog does.
 inline void RefreshTestPreview()
 {
-    RefreshPreview(testState.preview, CurrentEntryPath(testState.fileListBox, testState.sourceList));
+    RefreshPreview(testState.preview, CurrentEntry(testState.fileListBox, testState.sourceList));
+}
+
+// The list's paths in order, turns left out.
+inline std::vector<std::wstring> SourcePaths()
+{
+    std::vector<std::wstring> paths;
+    for (const SourceEntry& entry : testState.sourceList)
+        paths.push_back(entry.path);
+    return paths;
 }

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/common/test_state.h"
 #include "pdf/assemble.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
@@ -22,6 +21,8 @@
 #include "tests/pdf/page_formats.h"
 
 namespace {
+
+using SourceList = std::vector<std::wstring>;
 
 std::wstring CurrentFolder()
 {
