@@ -120,11 +120,6 @@ HRESULT CompressStrips(FileDestination* destination, const EncodeJob* job)
     return S_OK;
 }
 
-struct HandleCloser {
-    void operator()(HANDLE file) const { CloseHandle(file); }
-};
-using OwnedFile = std::unique_ptr<void, HandleCloser>;
-
 // Deletes the file behind an open handle when the handle closes; false when the system
 // refuses (the caller then deletes it by name).
 bool DeleteOnClose(HANDLE file)

@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h names FILE
+#include <memory>
 
 #include <jpeglib.h>
 
@@ -28,3 +29,9 @@ jpeg_error_mgr* UseJpegErrors(JpegErrors& errors);
 // Ends the current libjpeg call with status (unless an earlier failure was recorded)
 // through error_exit, as libjpeg's own error messageCode would. Does not return.
 [[noreturn]] void FailJpeg(j_common_ptr info, HRESULT status, int messageCode);
+
+// The file that a source or destination manager reads or writes, closed with its owner.
+struct FileHandleCloser {
+    void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using OwnedFile = std::unique_ptr<void, FileHandleCloser>;

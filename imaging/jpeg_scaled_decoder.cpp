@@ -25,6 +25,12 @@ uint64_t ScaledSide(uint64_t side, UINT denominator)
     return (side + denominator - 1) / denominator;
 }
 
+// side x numerator / denominator to the nearest whole number, in 64 bits.
+uint64_t ProportionalSide(UINT side, UINT numerator, UINT denominator)
+{
+    return (2 * uint64_t(side) * numerator + denominator) / (2 * uint64_t(denominator));
+}
+
 struct FileSource {
     jpeg_source_mgr manager;  // first: libjpeg's pointer to it is ours too
     HANDLE file;
@@ -147,29 +153,24 @@ HRESULT DecompressScaled(FileSource* source, const DecodeJob* job)
     return S_OK;
 }
 
-struct HandleCloser {
-    void operator()(HANDLE file) const { CloseHandle(file); }
-};
-using OwnedFile = std::unique_ptr<void, HandleCloser>;
-
 }  // namespace
 
 UINT PickJpegScale(UINT fullWidth, UINT fullHeight, UINT shownWidth, UINT shownHeight)
 {
     if (fullWidth == 0 || fullHeight == 0 || (shownWidth == 0 && shownHeight == 0))
         return 1;
-    // The fitted size in exact integers, its proportional side rounded up: the side
-    // that meets the box is the box's own.
+    // The fitted size in integers: the side that meets the box is the box's own, the
+    // other one is in proportion, to the nearest pixel.
     uint64_t fittedWidth = 0;
     uint64_t fittedHeight = 0;
     const bool widthMeets = shownHeight == 0 ||
         (shownWidth != 0 && uint64_t(shownWidth) * fullHeight <= uint64_t(shownHeight) * fullWidth);
     if (widthMeets) {
         fittedWidth = shownWidth;
-        fittedHeight = (uint64_t(fullHeight) * shownWidth + fullWidth - 1) / fullWidth;
+        fittedHeight = ProportionalSide(fullHeight, shownWidth, fullWidth);
     } else {
         fittedHeight = shownHeight;
-        fittedWidth = (uint64_t(fullWidth) * shownHeight + fullHeight - 1) / fullHeight;
+        fittedWidth = ProportionalSide(fullWidth, shownHeight, fullHeight);
     }
     for (UINT denominator : {8u, 4u, 2u}) {
         if (ScaledSide(fullWidth, denominator) >= fittedWidth &&

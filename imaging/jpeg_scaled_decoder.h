@@ -10,10 +10,12 @@ constexpr HRESULT kJpegNeedsOtherDecoder = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
 
 // The denominator (1, 2, 4 or 8) of the smallest of libjpeg's scales 1/8, 1/4, 1/2 and 1
 // whose picture still covers, in both directions, fullWidth x fullHeight fitted into a
-// box of shownWidth x shownHeight with its aspect kept. A side of libjpeg's scaled
-// picture is the full side divided by the denominator, rounded up. A picture that fits
-// the box unscaled takes 1 (never more than the full size). A box side of 0 sets no
-// limit in that direction, so a box of 0 x 0 takes 1; so does a picture with no pixels.
+// box of shownWidth x shownHeight with its aspect kept (the side that meets the box is
+// the box's; the other is in proportion, rounded to the nearest pixel). A side of
+// libjpeg's scaled picture is the full side divided by the denominator, rounded up.
+// A picture that fits the box unscaled takes 1 (never more than the full size). A box
+// side of 0 sets no limit in that direction, so a box of 0 x 0 takes 1; so does a
+// picture with no pixels.
 UINT PickJpegScale(UINT fullWidth, UINT fullHeight, UINT shownWidth, UINT shownHeight);
 
 struct ScaledJpeg {

@@ -7,7 +7,6 @@
 
 #include "imaging/image_codec.h"
 #include "imaging/jpeg_encoder.h"
-#include "tests/common/file_tree.h"
 #include "tests/imaging/test_images.h"
 #include "tests/imaging/turbo_test_files.h"
 
@@ -167,17 +166,12 @@ TEST(WriteJpegFromStrips, WritesAtAPathOverTheClassicLimit)
 {
     ASSERT_GT(Source().width, 0);
     TempFolder base;
-    std::wstring folder = base.path + L"\\" + std::wstring(150, L'f');
-    const std::wstring top = folder;
-    ASSERT_TRUE(CreateDirectoryW(Extended(folder).c_str(), nullptr));
-    folder += L"\\" + std::wstring(150, L'g');
-    ASSERT_TRUE(CreateDirectoryW(Extended(folder).c_str(), nullptr));
-    const std::wstring path = folder + L"\\photo.jpg";
+    LongFolder folder(base.path);
+    const std::wstring path = folder.path + L"\\photo.jpg";
     ASSERT_GT(path.size(), 300u);
     EXPECT_EQ(S_OK, Encode(Source(), path, 85));
     OwnedBitmap decoded(DecodeImageFile(path.c_str()));
     EXPECT_EQ(Source().width, PixelsOf(decoded.get()).width);
-    RemoveTree(top);
 }
 
 // Fails part-way on the strip that starts at failAt.

@@ -9,7 +9,6 @@
 
 #include "imaging/image_codec.h"
 #include "imaging/jpeg_scaled_decoder.h"
-#include "tests/common/file_tree.h"
 #include "tests/imaging/test_images.h"
 #include "tests/imaging/turbo_test_files.h"
 
@@ -235,19 +234,14 @@ TEST(DecodeScaledJpeg, SurvivesDamagedFiles)
 TEST(DecodeScaledJpeg, ReadsAPathOverTheClassicLimit)
 {
     TempFolder base;
-    std::wstring folder = base.path + L"\\" + std::wstring(150, L'd');
-    const std::wstring top = folder;
-    ASSERT_TRUE(CreateDirectoryW(Extended(folder).c_str(), nullptr));
-    folder += L"\\" + std::wstring(150, L'e');
-    ASSERT_TRUE(CreateDirectoryW(Extended(folder).c_str(), nullptr));
-    const std::wstring path = folder + L"\\photo.jpg";
+    LongFolder folder(base.path);
+    const std::wstring path = folder.path + L"\\photo.jpg";
     ASSERT_GT(path.size(), 300u);
     ASSERT_TRUE(CopyFileW(InputPath(L"ycc420.jpg").c_str(), Extended(path).c_str(), FALSE));
     ScaledJpeg result;
     EXPECT_EQ(S_OK, DecodeScaledJpeg(path.c_str(), 300, 300, &result));
     OwnedBitmap owned(result.bitmap);
     EXPECT_EQ(2u, result.scaleDenominator);
-    RemoveTree(top);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/file_tree.h"
+
 struct BitmapDeleter {
     void operator()(HBITMAP__* bitmap) const { DeleteObject(bitmap); }
 };
@@ -82,3 +84,17 @@ inline double MeanDifference(const Pixels& large, const Pixels& small, int denom
     }
     return total / (double(small.width) * small.height * 3);
 }
+
+// Two nested folders of 150-character names under parent, so that a file in the inner
+// one has a path well over 260 characters; removed with everything in them.
+struct LongFolder {
+    std::wstring top;
+    std::wstring path;
+    explicit LongFolder(const std::wstring& parent)
+        : top(parent + L"\\" + std::wstring(150, L'd')), path(top + L"\\" + std::wstring(150, L'e'))
+    {
+        CreateDirectoryW(Extended(top).c_str(), nullptr);
+        CreateDirectoryW(Extended(path).c_str(), nullptr);
+    }
+    ~LongFolder() { RemoveTree(top); }
+};
