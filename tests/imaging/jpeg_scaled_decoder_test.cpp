@@ -165,6 +165,15 @@ TEST(DecodeScaledJpeg, RefusesWhatItCannotDecode)
     TempFolder folder;
     std::vector<uint8_t> emptyFrame = photo;
     emptyFrame[frame + 5] = emptyFrame[frame + 6] = 0;  // a height of 0
+    // A progressive file claiming 65,500 x 65,500: libjpeg would keep 17 GB of
+    // coefficients, past the decode's memory limit, before reading any scan.
+    std::vector<uint8_t> huge = ReadWholeFile(InputPath(L"progressive.jpg"));
+    const size_t progressiveFrame = FindMarker(huge, 0xC2);
+    ASSERT_GT(progressiveFrame, 0u);
+    for (size_t side = 0; side < 4; side += 2) {
+        huge[progressiveFrame + 5 + side] = 0xFF;
+        huge[progressiveFrame + 6 + side] = 0xDC;
+    }
     const HRESULT cut = HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
     const struct {
         std::wstring path;
@@ -180,6 +189,7 @@ TEST(DecodeScaledJpeg, RefusesWhatItCannotDecode)
         // Every row is there; only the end marker is missing.
         {WriteCopy(folder, L"noend.jpg", {photo.begin(), photo.end() - 2}), cut},
         {WriteCopy(folder, L"noheight.jpg", emptyFrame), WINCODEC_ERR_BADIMAGE},
+        {WriteCopy(folder, L"huge.jpg", huge), E_OUTOFMEMORY},
         {folder.File(L"missing.jpg"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
     };
     for (const auto& c : cases) {
