@@ -94,11 +94,7 @@ int wmain(int argc, wchar_t** argv)
     DIBSECTION section = {};
     if (!GetTopDownSection(full, section))
         return 1;
-    const std::wstring wicOut = work + L"\\wic.jpg";
     const std::wstring turboOut = work + L"\\turbo.jpg";
-    Time("WIC encode, quality 92", [&] {
-        return SUCCEEDED(EncodeJpegFile(nullptr, full, wicOut.c_str(), 92));
-    });
     const BYTE* bits = static_cast<const BYTE*>(section.dsBm.bmBits);
     const size_t stride = size_t(section.dsBm.bmWidthBytes);
     Time("libjpeg-turbo encode, quality 92", [&] {

@@ -145,7 +145,7 @@ HRESULT EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory,
     status = StartTemporaryJpeg(pool, entry);
     if (FAILED(status))
         return status;
-    return EncodeJpegFile(factory, bitmap.get(), entry.dataPath.c_str(), pool.settings.quality);
+    return EncodeJpegFile(bitmap.get(), entry.dataPath.c_str(), pool.settings.quality);
 }
 
 // The streamed re-encode of an image that needs no turn.
