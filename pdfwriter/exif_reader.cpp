@@ -1,9 +1,11 @@
 #include "pdfwriter/exif_reader.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "pdfwriter/jpeg_markers.h"
+#include "pdfwriter/memory_access.h"
 
 namespace {
 
@@ -69,109 +71,26 @@ int FindOrientation(const TiffView& tiff, uint64_t ifdOffset)
     return 1;
 }
 
-// Reads the file in blocks through m_GetBlock, never past m_FileLen, so the walk
-// over a header costs a call or two however many bytes it looks at.
-struct BlockReader {
-    const FPDF_FILEACCESS& access;
-    std::vector<unsigned char> block;
-    uint64_t blockStart = 0;
-    bool failed = false;
-};
-
-constexpr uint32_t kBlockSize = 4096;
-
-bool ByteAt(BlockReader& reader, uint64_t position, unsigned char& byte)
+// The first Exif APP1 payload met before SOS, whole in source.bytes from payload on:
+// false when there is none. Other APP1 payloads (XMP) are stepped over.
+bool FindExifPayload(JpegSource& source, uint64_t& payload, size_t& payloadLength)
 {
-    if (position >= reader.access.m_FileLen || reader.failed)
+    bool found = false;
+    WalkJpegHeader(source, [&](const JpegSegment& segment) {
+        if (segment.length == 0)
+            return false;
+        if (segment.marker != 0xE1 || segment.length - 2 < sizeof kExifHeader)
+            return true;
+        payload = segment.position + 2;
+        if (!FillJpegSource(source, payload, payload + sizeof kExifHeader))
+            return false;
+        if (std::memcmp(JpegSourceAt(source, payload), kExifHeader, sizeof kExifHeader) != 0)
+            return true;
+        payloadLength = segment.length - 2;
+        found = FillJpegSource(source, payload, payload + payloadLength);
         return false;
-    if (position < reader.blockStart || position - reader.blockStart >= reader.block.size()) {
-        const uint32_t start = uint32_t(position);
-        const uint32_t size = std::min(kBlockSize, reader.access.m_FileLen - start);
-        reader.block.resize(size);
-        reader.blockStart = start;
-        if (reader.access.m_GetBlock(reader.access.m_Param, start, reader.block.data(), size) ==
-            0) {
-            reader.block.clear();
-            reader.failed = true;
-            return false;
-        }
-    }
-    byte = reader.block[size_t(position - reader.blockStart)];
-    return true;
-}
-
-bool CopyBytes(BlockReader& reader, uint64_t position, unsigned char* out, size_t size)
-{
-    for (size_t index = 0; index < size; ++index) {
-        if (!ByteAt(reader, position + index, out[index]))
-            return false;
-    }
-    return true;
-}
-
-// SOS ends the header; SOI, EOI, RSTn, TEM and 0x00 carry no length to skip by.
-bool EndsHeader(unsigned char marker)
-{
-    return marker == 0xDA || marker == 0xD8 || marker == 0xD9 || marker == 0x00 ||
-           marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
-
-// The orientation of the APP1 segment whose payload of payloadLength bytes starts at
-// position, or 0 when it is no Exif segment and the walk goes on.
-int SegmentOrientation(BlockReader& reader, uint64_t position, unsigned payloadLength)
-{
-    unsigned char header[sizeof kExifHeader] = {};
-    if (payloadLength < sizeof header || !CopyBytes(reader, position, header, sizeof header) ||
-        std::memcmp(header, kExifHeader, sizeof header) != 0)
-        return 0;
-    std::vector<unsigned char> payload(payloadLength);
-    if (!CopyBytes(reader, position, payload.data(), payload.size()))
-        return 1;
-    return ReadExifOrientation(payload.data(), payload.size());
-}
-
-int WalkMarkers(BlockReader& reader)
-{
-    unsigned char soi[2] = {};
-    if (!CopyBytes(reader, 0, soi, 2) || soi[0] != 0xFF || soi[1] != 0xD8)
-        return 1;
-    uint64_t position = 2;
-    for (;;) {
-        unsigned char byte = 0;
-        if (!ByteAt(reader, position, byte) || byte != 0xFF)
-            return 1;
-        while (byte == 0xFF) {   // fill bytes before the marker code
-            if (!ByteAt(reader, ++position, byte))
-                return 1;
-        }
-        ++position;
-        unsigned char lengthBytes[2] = {};
-        if (EndsHeader(byte) || !CopyBytes(reader, position, lengthBytes, 2))
-            return 1;
-        const unsigned length = (unsigned(lengthBytes[0]) << 8) | lengthBytes[1];
-        if (length < 2)
-            return 1;
-        if (byte == 0xE1) {
-            const int orientation = SegmentOrientation(reader, position + 2, length - 2);
-            if (orientation != 0)
-                return orientation;
-        }
-        position += length;
-    }
-}
-
-struct MemoryFile {
-    const unsigned char* data;
-    size_t size;
-};
-
-int ReadMemoryBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    const MemoryFile& file = *static_cast<const MemoryFile*>(param);
-    if (uint64_t(position) + size > file.size)
-        return 0;
-    std::memcpy(buffer, file.data + position, size);
-    return 1;
+    });
+    return found;
 }
 
 }  // namespace
@@ -201,17 +120,20 @@ int ReadJpegOrientation(const FPDF_FILEACCESS& fileAccess)
 {
     if (fileAccess.m_GetBlock == nullptr)
         return 1;
-    BlockReader reader{fileAccess, {}};
-    return WalkMarkers(reader);
+    std::vector<unsigned char> window;
+    JpegSource source{fileAccess, window, false};
+    uint64_t payload = 0;
+    size_t payloadLength = 0;
+    if (!FindExifPayload(source, payload, payloadLength))
+        return 1;
+    return ReadExifOrientation(JpegSourceAt(source, payload), payloadLength);
 }
 
 int ReadJpegOrientation(const unsigned char* data, size_t size)
 {
     if (data == nullptr)
         return 1;
-    MemoryFile file{data, size};
     // The header sits at the front; a longer buffer is walked in its first 4 GiB.
-    const uint32_t length = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
-    FPDF_FILEACCESS access{length, ReadMemoryBlock, &file};
-    return ReadJpegOrientation(access);
+    const MemorySpan span{data, size};
+    return ReadJpegOrientation(MemorySpanAccess(span));
 }
