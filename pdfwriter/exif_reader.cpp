@@ -11,8 +11,14 @@ namespace {
 
 constexpr unsigned char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr unsigned kOrientationTag = 0x0112;
+constexpr unsigned kExifIfdTag = 0x8769;
+constexpr unsigned kDateTimeOriginalTag = 0x9003;
+constexpr unsigned kAsciiType = 2;
 constexpr unsigned kShortType = 3;
+constexpr unsigned kLongType = 4;
+constexpr unsigned kIfdType = 13;
 constexpr uint64_t kEntrySize = 12;
+constexpr uint32_t kDateTimeCount = 20;   // "YYYY:MM:DD HH:MM:SS" and its NUL
 
 // The TIFF structure inside the payload; every offset in it counts from data.
 struct TiffView {
@@ -41,34 +47,129 @@ bool Read32(const TiffView& tiff, uint64_t offset, uint32_t& value)
     return true;
 }
 
-// The orientation entry of the IFD at ifdOffset, or 1. The whole entry table must
-// lie inside the payload: a count running past its end marks a broken IFD.
-int FindOrientation(const TiffView& tiff, uint64_t ifdOffset)
+// The TIFF structure of an APP1 payload and the offset of its IFD0; false when the
+// payload is no Exif one.
+bool OpenTiff(const unsigned char* segment, size_t length, TiffView& tiff, uint32_t& ifdOffset)
+{
+    if (segment == nullptr || length < sizeof kExifHeader ||
+        std::memcmp(segment, kExifHeader, sizeof kExifHeader) != 0)
+        return false;
+    tiff = TiffView{segment + sizeof kExifHeader, length - sizeof kExifHeader, false};
+    if (tiff.length < 8)
+        return false;
+    if (tiff.data[0] == 'M' && tiff.data[1] == 'M')
+        tiff.bigEndian = true;
+    else if (tiff.data[0] != 'I' || tiff.data[1] != 'I')
+        return false;
+    unsigned magic = 0;
+    Read16(tiff, 2, magic);
+    Read32(tiff, 4, ifdOffset);
+    return magic == 42;
+}
+
+struct IfdEntry {
+    unsigned type;
+    uint32_t count;
+    uint64_t valueField;   // the offset of the entry's 4-byte value or offset field
+};
+
+// The first entry with tag in the IFD at ifdOffset. The whole entry table must lie
+// inside the payload: a count running past its end marks a broken IFD.
+bool FindEntry(const TiffView& tiff, uint64_t ifdOffset, unsigned tag, IfdEntry& found)
 {
     unsigned entryCount = 0;
     if (!Read16(tiff, ifdOffset, entryCount))
-        return 1;
+        return false;
     const uint64_t entries = ifdOffset + 2;
     if (entries + entryCount * kEntrySize > tiff.length)
-        return 1;
+        return false;
     for (unsigned index = 0; index < entryCount; ++index) {
         const uint64_t entry = entries + index * kEntrySize;
-        unsigned tag = 0;
-        unsigned type = 0;
-        uint32_t count = 0;
-        unsigned value = 0;
-        Read16(tiff, entry, tag);
-        if (tag != kOrientationTag)
+        unsigned entryTag = 0;
+        Read16(tiff, entry, entryTag);
+        if (entryTag != tag)
             continue;
-        Read16(tiff, entry + 2, type);
-        Read32(tiff, entry + 4, count);
-        // A SHORT sits in the first two bytes of the value field in either byte order.
-        Read16(tiff, entry + 8, value);
-        if (type != kShortType || count != 1 || value < 1 || value > 8)
-            return 1;
-        return int(value);
+        Read16(tiff, entry + 2, found.type);
+        Read32(tiff, entry + 4, found.count);
+        found.valueField = entry + 8;
+        return true;
     }
-    return 1;
+    return false;
+}
+
+// The orientation entry of the IFD at ifdOffset, or 1.
+int FindOrientation(const TiffView& tiff, uint64_t ifdOffset)
+{
+    IfdEntry entry{};
+    unsigned value = 0;
+    if (!FindEntry(tiff, ifdOffset, kOrientationTag, entry))
+        return 1;
+    // A SHORT sits in the first two bytes of the value field in either byte order.
+    Read16(tiff, entry.valueField, value);
+    if (entry.type != kShortType || entry.count != 1 || value < 1 || value > 8)
+        return 1;
+    return int(value);
+}
+
+bool IsLeapYear(uint64_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool IsDateTimeInRange(uint64_t dateTime)
+{
+    const uint64_t year = dateTime / 10000000000ull;
+    const uint64_t month = dateTime / 100000000 % 100;
+    const uint64_t day = dateTime / 1000000 % 100;
+    const uint64_t hour = dateTime / 10000 % 100;
+    const uint64_t minute = dateTime / 100 % 100;
+    const uint64_t second = dateTime % 100;
+    static const unsigned kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1])
+        return false;
+    if (month == 2 && day == 29 && !IsLeapYear(year))
+        return false;
+    return hour <= 23 && minute <= 59 && second <= 59;
+}
+
+// "YYYY:MM:DD HH:MM:SS" and its NUL as the number YYYYMMDDhhmmss.
+bool ParseDateTime(const unsigned char* text, uint64_t& dateTime)
+{
+    static const char kLayout[] = "dddd:dd:dd dd:dd:dd";
+    uint64_t value = 0;
+    for (size_t index = 0; index + 1 < sizeof kLayout; ++index) {
+        const unsigned char character = text[index];
+        if (kLayout[index] != 'd') {
+            if (character != kLayout[index])
+                return false;
+        } else if (character < '0' || character > '9') {
+            return false;
+        } else {
+            value = value * 10 + (character - '0');
+        }
+    }
+    if (text[kDateTimeCount - 1] != 0 || !IsDateTimeInRange(value))
+        return false;
+    dateTime = value;
+    return true;
+}
+
+bool FindDateTimeOriginal(const TiffView& tiff, uint32_t ifdOffset, uint64_t& dateTime)
+{
+    IfdEntry pointer{};
+    uint32_t exifIfd = 0;
+    if (!FindEntry(tiff, ifdOffset, kExifIfdTag, pointer) || pointer.count != 1 ||
+        (pointer.type != kLongType && pointer.type != kIfdType) ||
+        !Read32(tiff, pointer.valueField, exifIfd))
+        return false;
+    IfdEntry date{};
+    uint32_t textOffset = 0;
+    if (!FindEntry(tiff, exifIfd, kDateTimeOriginalTag, date) || date.type != kAsciiType ||
+        date.count != kDateTimeCount || !Read32(tiff, date.valueField, textOffset))
+        return false;
+    if (textOffset > tiff.length || tiff.length - textOffset < kDateTimeCount)
+        return false;
+    return ParseDateTime(tiff.data + textOffset, dateTime);
 }
 
 // The first Exif APP1 payload met before SOS, whole in source.bytes from payload on:
@@ -93,40 +194,38 @@ bool FindExifPayload(JpegSource& source, uint64_t& payload, size_t& payloadLengt
     return found;
 }
 
+// Hands the first Exif payload of the JPEG behind fileAccess to read, when there is one.
+template <typename Reader>
+void ReadFirstExifPayload(const FPDF_FILEACCESS& fileAccess, const Reader& read)
+{
+    if (fileAccess.m_GetBlock == nullptr)
+        return;
+    std::vector<unsigned char> window;
+    JpegSource source{fileAccess, window, false};
+    uint64_t payload = 0;
+    size_t payloadLength = 0;
+    if (FindExifPayload(source, payload, payloadLength))
+        read(JpegSourceAt(source, payload), payloadLength);
+}
+
 }  // namespace
 
 int ReadExifOrientation(const unsigned char* segment, size_t length)
 {
-    if (segment == nullptr || length < sizeof kExifHeader ||
-        std::memcmp(segment, kExifHeader, sizeof kExifHeader) != 0)
-        return 1;
-    TiffView tiff{segment + sizeof kExifHeader, length - sizeof kExifHeader, false};
-    if (tiff.length < 8)
-        return 1;
-    if (tiff.data[0] == 'M' && tiff.data[1] == 'M')
-        tiff.bigEndian = true;
-    else if (tiff.data[0] != 'I' || tiff.data[1] != 'I')
-        return 1;
-    unsigned magic = 0;
+    TiffView tiff{};
     uint32_t ifdOffset = 0;
-    Read16(tiff, 2, magic);
-    Read32(tiff, 4, ifdOffset);
-    if (magic != 42)
+    if (!OpenTiff(segment, length, tiff, ifdOffset))
         return 1;
     return FindOrientation(tiff, ifdOffset);
 }
 
 int ReadJpegOrientation(const FPDF_FILEACCESS& fileAccess)
 {
-    if (fileAccess.m_GetBlock == nullptr)
-        return 1;
-    std::vector<unsigned char> window;
-    JpegSource source{fileAccess, window, false};
-    uint64_t payload = 0;
-    size_t payloadLength = 0;
-    if (!FindExifPayload(source, payload, payloadLength))
-        return 1;
-    return ReadExifOrientation(JpegSourceAt(source, payload), payloadLength);
+    int orientation = 1;
+    ReadFirstExifPayload(fileAccess, [&](const unsigned char* payload, size_t length) {
+        orientation = ReadExifOrientation(payload, length);
+    });
+    return orientation;
 }
 
 int ReadJpegOrientation(const unsigned char* data, size_t size)
@@ -136,4 +235,32 @@ int ReadJpegOrientation(const unsigned char* data, size_t size)
     // The header sits at the front; a longer buffer is walked in its first 4 GiB.
     const MemorySpan span{data, size};
     return ReadJpegOrientation(MemorySpanAccess(span));
+}
+
+bool ReadExifDateTimeOriginal(const unsigned char* segment, size_t length, uint64_t& dateTime)
+{
+    dateTime = 0;
+    TiffView tiff{};
+    uint32_t ifdOffset = 0;
+    return OpenTiff(segment, length, tiff, ifdOffset) &&
+           FindDateTimeOriginal(tiff, ifdOffset, dateTime);
+}
+
+bool ReadJpegDateTimeOriginal(const FPDF_FILEACCESS& fileAccess, uint64_t& dateTime)
+{
+    dateTime = 0;
+    bool found = false;
+    ReadFirstExifPayload(fileAccess, [&](const unsigned char* payload, size_t length) {
+        found = ReadExifDateTimeOriginal(payload, length, dateTime);
+    });
+    return found;
+}
+
+bool ReadJpegDateTimeOriginal(const unsigned char* data, size_t size, uint64_t& dateTime)
+{
+    dateTime = 0;
+    if (data == nullptr)
+        return false;
+    const MemorySpan span{data, size};
+    return ReadJpegDateTimeOriginal(MemorySpanAccess(span), dateTime);
 }
