@@ -54,8 +54,8 @@ struct JpegWalkResult {
     uint64_t position;   // after the last marker code read (SOS: its length field)
 };
 
-// Answers whether the walk goes on past segment; it may fill source up to the end of
-// the segment (segment.position + segment.length) and no further.
+// Answers whether the walk goes on past segment. It may fill source from
+// segment.position on; without keepAll, bytes before that may be gone.
 using JpegSegmentVisitor = std::function<bool(const JpegSegment& segment)>;
 
 // Walks the markers of source from position, where a marker or the fill bytes before

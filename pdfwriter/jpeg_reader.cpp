@@ -227,8 +227,8 @@ bool WalkWholeJpeg(const FPDF_FILEACCESS& fileAccess, JpegInfo& info, uint32_t& 
     uint64_t blocks = 0;
     // Every Huffman-coded block holds at least one bit of its DC coefficient.
     if (!WalkHeader(walk) || walk.result.end != JpegWalkEnd::scan ||
-        !WalkScans(source, walk.result.position, dataBytes, end) ||
-        !CountFrameBlocks(info, walk.sampling, blocks) || dataBytes * 8 < blocks) {
+        !CountFrameBlocks(info, walk.sampling, blocks) ||
+        !WalkScans(source, walk.result.position, dataBytes, end) || dataBytes * 8 < blocks) {
         info = JpegInfo{};
         return false;
     }
