@@ -65,7 +65,10 @@ Bytes DatePayload(const DateLayout& layout)
     Put32(tiff, 0, bigEndian);
     tiff.insert(tiff.end(), layout.text.begin(), layout.text.end());
     tiff.push_back(0);
-    Bytes payload = {'E', 'x', 'i', 'f', 0, 0};
+    // Made whole at once: growing a six-byte vector trips a false bounds warning of GCC 12.
+    static const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0};
+    Bytes payload(exif, exif + sizeof exif);
+    payload.reserve(sizeof exif + tiff.size());
     payload.insert(payload.end(), tiff.begin(), tiff.end());
     return payload;
 }
