@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what building and testing Quirewick needs, and only what is missing:
-# Debian packages with apt-get (as root), libjpeg-turbo's source package from Debian's
+# Debian packages with apt-get (as root; libsixel-examples brings the PNG conformance
+# suite the tests and the bench read), libjpeg-turbo's source package from Debian's
 # archive into external/ (the Windows build compiles it), npm packages from the lock file.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +12,7 @@ packages=(
     qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf
     nasm dpkg-dev
     xdotool x11-utils python3 python3-xlib
+    libsixel-examples
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
