@@ -76,6 +76,23 @@ FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE* pages, int pageCount,
                                           FPDF_PAGEOBJECT imageObject,
                                           FPDF_FILEACCESS* fileAccess);
 
+// This writer's own extension: lossless image data. The pixel form of the data of
+// FPDFImageObj_LoadFlateFileInline; pdfwriter/lossless_image.h finds the form of a
+// bitmap and makes its data.
+enum {
+    FPDF_FLATE_GRAY = 1,      // DeviceGray, 1, 2, 4 or 8 bits; 0 black
+    FPDF_FLATE_INDEXED = 2,   // Indexed DeviceRGB, 1, 2, 4 or 8 bits an index
+    FPDF_FLATE_RGB = 3,       // DeviceRGB, 8 bits
+};
+typedef struct FPDF_FLATEFORM {
+    uint32_t width;
+    uint32_t height;
+    int colorSpace;                    // FPDF_FLATE_GRAY, _INDEXED or _RGB
+    int bitsPerComponent;
+    int paletteSize;                   // indexed: 1 ... 2^bitsPerComponent entries
+    unsigned char palette[256 * 3];    // indexed: R, G, B of each entry
+} FPDF_FLATEFORM;
+
 // Multiplies the object's matrix by (a b c d e f); an image's unit square is mapped
 // onto the page by its matrix.
 void FPDFPageObj_Transform(FPDF_PAGEOBJECT pageObject, double a, double b, double c,
