@@ -4,6 +4,10 @@
 //
 // A document lives in memory from FPDF_CreateNewDocument to FPDF_CloseDocument;
 // FPDF_SaveAsCopy streams it out through a caller-supplied write callback.
+//
+// Beyond the twelve, the writer has extensions of its own, in the same style: image
+// data referenced instead of copied (FPDF_FILEACCESS's last three fields) and
+// lossless images (FPDFImageObj_LoadFlateFileInline).
 #include <cstdint>
 
 #ifdef __cplusplus
@@ -92,6 +96,25 @@ typedef struct FPDF_FLATEFORM {
     int paletteSize;                   // indexed: 1 ... 2^bitsPerComponent entries
     unsigned char palette[256 * 3];    // indexed: R, G, B of each entry
 } FPDF_FLATEFORM;
+
+// Loads lossless image data of form into the image object: a zlib stream of
+// form.height rows, each a PNG filter type byte (0 to 4) followed by the row's
+// samples, width of them (three a pixel for RGB) of bitsPerComponent bits packed from
+// the high bit, the last byte of a row padded; StartFlateEncoding makes such data.
+// The image is written with /Filter /FlateDecode and /DecodeParms << /Predictor 15
+// ... >>, and is placed as a JPEG image is.
+//
+// As FPDFImageObj_LoadJpegFileInline, it copies the data read through fileAccess
+// into the object before it returns, or with m_Reopen set records where they are
+// (see FPDF_FILEACCESS: here the header the save checks is the first 64 KiB, or all
+// of shorter data); fileAccess itself is not used afterwards. True only for a form
+// with a width and height above zero and bits and palette size as above, and for
+// data of at least 8 bytes that start with a zlib header and are read without error;
+// otherwise the object is left without data (earlier data are dropped too). The data
+// are not inflated here: other data than the encoder's make a PDF readers refuse.
+FPDF_BOOL FPDFImageObj_LoadFlateFileInline(FPDF_PAGEOBJECT imageObject,
+                                           const FPDF_FLATEFORM* form,
+                                           FPDF_FILEACCESS* fileAccess);
 
 // Multiplies the object's matrix by (a b c d e f); an image's unit square is mapped
 // onto the page by its matrix.
