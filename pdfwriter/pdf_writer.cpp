@@ -54,6 +54,7 @@ struct QwPdfPage {
 
 struct QwPdfDocument {
     std::vector<std::unique_ptr<QwPdfPage>> pages;
+    std::string info;   // the /Info dictionary's entries; empty: the file has none
 };
 
 namespace {
@@ -128,7 +129,7 @@ void Write(PdfSink& sink, const std::string& text)
 }
 
 // Object numbers: 1 the catalog, 2 the page tree, then per page the page, its
-// content stream and its images.
+// content stream and its images; the document information, if any, last.
 struct PageNumbers {
     uint64_t page;
     uint64_t content;
@@ -374,8 +375,18 @@ void WritePage(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfPage& p
         WriteImage(sink, offsets, numbers.firstImage + index, *page.drawnImages[index]);
 }
 
-// The cross-reference table, fixed width: 20 bytes per entry.
-void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets)
+void WriteInfo(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
+               const std::string& info)
+{
+    std::string text;
+    BeginObject(sink, offsets, number, text);
+    text += "<< " + info + ">>\nendobj\n";
+    Write(sink, text);
+}
+
+// The cross-reference table, fixed width: 20 bytes per entry. infoNumber 0: no
+// document information.
+void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets, uint64_t infoNumber)
 {
     const uint64_t xrefOffset = sink.offset;
     std::string text = "xref\n0 ";
@@ -394,7 +405,12 @@ void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets)
     }
     text = "trailer\n<< /Size ";
     AppendInteger(text, offsets.size());
-    text += " /Root 1 0 R >>\nstartxref\n";
+    text += " /Root 1 0 R";
+    if (infoNumber != 0) {
+        text += " /Info ";
+        AppendReference(text, infoNumber);
+    }
+    text += " >>\nstartxref\n";
     AppendInteger(text, xrefOffset);
     text += "\n%%EOF\n";
     Write(sink, text);
@@ -404,6 +420,7 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
 {
     uint64_t objectCount = 0;
     const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
+    const uint64_t infoNumber = document.info.empty() ? 0 : ++objectCount;
     std::vector<uint64_t> offsets(objectCount + 1, 0);
     PdfSink sink{fileWrite, {}};
     sink.buffer.reserve(kWriteBlockSize);
@@ -413,9 +430,11 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
     WriteCatalogAndTree(sink, offsets, numbers);
     for (size_t index = 0; index < document.pages.size(); ++index)
         WritePage(sink, offsets, *document.pages[index], numbers[index]);
+    if (infoNumber != 0)
+        WriteInfo(sink, offsets, infoNumber, document.info);
     if (sink.offset > kMaxOffset)
         return false;
-    WriteTrailer(sink, offsets);
+    WriteTrailer(sink, offsets, infoNumber);
     Flush(sink);
     return !sink.failed;
 }
@@ -491,6 +510,114 @@ bool LoadFlate(const FPDF_FILEACCESS& fileAccess, const FPDF_FLATEFORM& form, Im
         std::vector<unsigned char>().swap(image.bytes);
     }
     image.dictionary = FlateDictionary(form);
+    return true;
+}
+
+// Text as a UTF-16BE string with its byte order mark, in hex: any character, and
+// nothing to escape. An unpaired surrogate becomes U+FFFD.
+void AppendTextString(std::string& text, FPDF_WIDESTRING value)
+{
+    text += "<FEFF";
+    for (size_t index = 0; value[index] != 0; ++index) {
+        unsigned unit = value[index];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        const unsigned next = high ? value[index + 1] : 0;
+        if (high && next >= 0xDC00 && next <= 0xDFFF) {
+            AppendHexByte(text, unit >> 8);
+            AppendHexByte(text, unit);
+            unit = next;
+            ++index;
+        } else if (high || low) {
+            unit = 0xFFFD;
+        }
+        AppendHexByte(text, unit >> 8);
+        AppendHexByte(text, unit);
+    }
+    text += '>';
+}
+
+// Printable ASCII as a literal string; false for any other character.
+bool AppendAsciiString(std::string& text, const char* value)
+{
+    text += '(';
+    for (const char* character = value; *character != 0; ++character) {
+        if (*character < 0x20 || *character > 0x7E)
+            return false;
+        if (*character == '(' || *character == ')' || *character == '\\')
+            text += '\\';
+        text += *character;
+    }
+    text += ')';
+    return true;
+}
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool IsValidDate(const FPDF_DATETIME& date)
+{
+    static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (date.year < 0 || date.year > 9999 || date.month < 1 || date.month > 12)
+        return false;
+    const int days = date.month == 2 && !IsLeapYear(date.year) ? 28 : kDays[date.month - 1];
+    return date.day >= 1 && date.day <= days && date.hour >= 0 && date.hour <= 23 &&
+           date.minute >= 0 && date.minute <= 59 && date.second >= 0 && date.second <= 59 &&
+           date.utcOffsetMinutes > -24 * 60 && date.utcOffsetMinutes < 24 * 60;
+}
+
+void AppendDigits(std::string& text, int value, int digits)
+{
+    char buffer[4];
+    for (int index = digits - 1; index >= 0; --index) {
+        buffer[index] = char('0' + value % 10);
+        value /= 10;
+    }
+    text.append(buffer, size_t(digits));
+}
+
+// (D:YYYYMMDDHHmmSS+HH'mm'); the offset is negative west of UTC.
+void AppendDate(std::string& text, const FPDF_DATETIME& date)
+{
+    text += "(D:";
+    AppendDigits(text, date.year, 4);
+    for (int part : {date.month, date.day, date.hour, date.minute, date.second})
+        AppendDigits(text, part, 2);
+    const int offset = date.utcOffsetMinutes;
+    text += offset < 0 ? '-' : '+';
+    AppendDigits(text, std::abs(offset) / 60, 2);
+    text += '\'';
+    AppendDigits(text, std::abs(offset) % 60, 2);
+    text += "')";
+}
+
+// The /Info entries for info, or false when one of its values cannot be written.
+bool InfoEntries(const FPDF_DOCUMENTINFO& info, std::string& entries)
+{
+    if (info.title != nullptr) {
+        entries += "/Title ";
+        AppendTextString(entries, info.title);
+        entries += ' ';
+    }
+    const struct { const char* key; const FPDF_DATETIME* date; } dates[] = {
+        {"/CreationDate ", info.creationDate}, {"/ModDate ", info.modDate}};
+    for (const auto& date : dates) {
+        if (date.date == nullptr)
+            continue;
+        if (!IsValidDate(*date.date))
+            return false;
+        entries += date.key;
+        AppendDate(entries, *date.date);
+        entries += ' ';
+    }
+    if (info.producer != nullptr) {
+        entries += "/Producer ";
+        if (!AppendAsciiString(entries, info.producer))
+            return false;
+        entries += ' ';
+    }
     return true;
 }
 
@@ -632,6 +759,21 @@ FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page)
         }
         page->content.swap(content);
         page->drawnImages.swap(drawn);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* info)
+{
+    if (document == nullptr)
+        return false;
+    try {
+        std::string entries;
+        if (info != nullptr && !InfoEntries(*info, entries))
+            return false;
+        document->info.swap(entries);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

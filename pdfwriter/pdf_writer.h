@@ -6,8 +6,9 @@
 // FPDF_SaveAsCopy streams it out through a caller-supplied write callback.
 //
 // Beyond the twelve, the writer has extensions of its own, in the same style: image
-// data referenced instead of copied (FPDF_FILEACCESS's last three fields) and
-// lossless images (FPDFImageObj_LoadFlateFileInline).
+// data referenced instead of copied (FPDF_FILEACCESS's last three fields), lossless
+// images (FPDFImageObj_LoadFlateFileInline) and document information
+// (FPDF_SetDocumentInfo).
 #include <cstdint>
 
 #ifdef __cplusplus
@@ -18,6 +19,8 @@ typedef int FPDF_BOOL;
 typedef struct QwPdfDocument* FPDF_DOCUMENT;
 typedef struct QwPdfPage* FPDF_PAGE;
 typedef struct QwPdfImageObject* FPDF_PAGEOBJECT;
+// Text as UTF-16 code units, ending with a 0 unit (wchar_t text on Windows).
+typedef const unsigned short* FPDF_WIDESTRING;
 
 // Random access to a file of m_FileLen bytes. m_GetBlock copies size bytes from
 // position into buffer and answers non-zero, or answers 0 on a read error.
@@ -133,6 +136,34 @@ FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page);
 // when referenced image data are not as loaded, after which it writes nothing more.
 // flags are not used.
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t flags);
+
+// This writer's own extension: the document information dictionary (/Info).
+// A local time and its offset from UTC in minutes, negative west of it (Japan: +540).
+typedef struct FPDF_DATETIME {
+    int year;      // 0 ... 9999
+    int month;     // 1 ... 12
+    int day;       // 1 ... the month's last
+    int hour;      // 0 ... 23
+    int minute;    // 0 ... 59
+    int second;    // 0 ... 59
+    int utcOffsetMinutes;   // -1439 ... 1439
+} FPDF_DATETIME;
+
+// Each field left null leaves its entry out.
+typedef struct FPDF_DOCUMENTINFO {
+    FPDF_WIDESTRING title;                // any text: /Title in UTF-16BE
+    const FPDF_DATETIME* creationDate;    // /CreationDate (D:YYYYMMDDHHmmSS+HH'mm')
+    const FPDF_DATETIME* modDate;         // /ModDate, the same way
+    const char* producer;                 // /Producer: printable ASCII, ending with 0
+} FPDF_DOCUMENTINFO;
+
+// Gives the document the information info holds, in place of any set before; the
+// values are copied. With info null, or every field of it null, the document has no
+// /Info dictionary (and is saved byte for byte as without this call). False, and the
+// document keeps what it had, when a date is out of range, the producer has another
+// character than printable ASCII, or memory runs out. An unpaired surrogate in the
+// title is written as U+FFFD.
+FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* info);
 
 #ifdef __cplusplus
 }
