@@ -5,6 +5,11 @@
 // A document lives in memory from FPDF_CreateNewDocument to FPDF_CloseDocument;
 // FPDF_SaveAsCopy streams it out through a caller-supplied write callback.
 //
+// Three of the twelve do nothing here, and are there for callers written to the
+// API: FPDF_InitLibrary and FPDF_DestroyLibrary (the writer has no global state) and
+// FPDF_ClosePage (a page is the document's, which releases it). Neither do some
+// parameters: those named "not used" below.
+//
 // Beyond the twelve, the writer has extensions of its own, in the same style: image
 // data referenced instead of copied (FPDF_FILEACCESS's last three fields), lossless
 // images (FPDFImageObj_LoadFlateFileInline) and document information
@@ -53,6 +58,7 @@ typedef struct FPDF_FILEWRITE {
     int (*WriteBlock)(struct FPDF_FILEWRITE* self, const void* data, uint32_t size);
 } FPDF_FILEWRITE;
 
+// Do nothing.
 void FPDF_InitLibrary(void);
 void FPDF_DestroyLibrary(void);
 
@@ -66,6 +72,7 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document);
 // page count); null when memory runs out. The handle stays valid until
 // FPDF_ClosePage; the page stays in the document.
 FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int pageIndex, double width, double height);
+// Does nothing: the page and its handle live on until FPDF_CloseDocument.
 void FPDF_ClosePage(FPDF_PAGE page);
 
 // A new image object without data, owned by the caller until FPDFPage_InsertObject;
