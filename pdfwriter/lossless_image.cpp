@@ -527,9 +527,11 @@ bool EncodeFlateRows(FlateImageEncoder& encoder, const unsigned char* pixels, si
 
 bool FinishFlateEncoding(FlateImageEncoder& encoder)
 {
-    if (encoder.failed || encoder.rowsDone != encoder.form.height)
+    // Nothing may follow, whether the stream ends or not.
+    const bool whole = !encoder.failed && encoder.rowsDone == encoder.form.height;
+    encoder.failed = true;
+    if (!whole)
         return false;
-    encoder.failed = true;   // nothing may follow the end of the stream
     encoder.stream.next_in = nullptr;
     encoder.stream.avail_in = 0;
     for (;;) {

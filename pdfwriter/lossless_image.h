@@ -89,7 +89,7 @@ bool EncodeFlateRows(FlateImageEncoder& encoder, const unsigned char* pixels, si
 
 // Ends the stream and hands the sink its last bytes. True only when all of the
 // form's rows were encoded and every sink call took its bytes: the sink then has the
-// whole data. Nothing may be encoded afterwards.
+// whole data. Afterwards the encoder takes nothing more, whatever the answer.
 bool FinishFlateEncoding(FlateImageEncoder& encoder);
 
 // Bytes of one row of form's samples, without the filter type byte; 0 for a form
