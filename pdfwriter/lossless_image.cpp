@@ -54,20 +54,22 @@ bool IsBlackOrWhite(uint32_t colour)
     return colour == 0 || colour == 0xFFFFFF;
 }
 
-// A colour not seen before: it may end the gray, bilevel and palette forms.
-void AddNewColour(ImageClassifier& classifier, uint32_t colour)
+// Adds a colour not in the palette yet: it may end the gray and bilevel forms, and
+// as the 257th, the palette.
+void AddIfNew(ImageClassifier& classifier, uint32_t colour)
 {
-    classifier.gray = classifier.gray && IsGray(colour);
-    classifier.bilevel = classifier.bilevel && IsBlackOrWhite(colour);
-    if (classifier.manyColours)
-        return;
     const uint32_t slot = FindSlot(classifier.table, colour);
     if (classifier.table.keys[slot] != 0)
         return;
     if (classifier.colourCount == 256) {
+        // No palette holds the image, and 257 colours are not all gray.
         classifier.manyColours = true;
+        classifier.gray = false;
+        classifier.bilevel = false;
         return;
     }
+    classifier.gray = classifier.gray && IsGray(colour);
+    classifier.bilevel = classifier.bilevel && IsBlackOrWhite(colour);
     AddColour(classifier.table, slot, colour, classifier.colourCount);
     classifier.palette[classifier.colourCount++] = colour;
 }
@@ -75,20 +77,13 @@ void AddNewColour(ImageClassifier& classifier, uint32_t colour)
 void ClassifyRow(ImageClassifier& classifier, const unsigned char* row)
 {
     uint32_t last = classifier.lastColour;
-    for (uint32_t x = 0; x < classifier.width; ++x) {
+    for (uint32_t x = 0; x < classifier.width && !classifier.manyColours; ++x) {
         const uint32_t colour = ColourAt(row + 4 * size_t(x));
         // Runs of one colour are most of any image that has few.
-        if (colour == last)
-            continue;
-        last = colour;
-        if (!classifier.manyColours) {
-            const uint32_t slot = FindSlot(classifier.table, colour);
-            if (classifier.table.keys[slot] != 0)
-                continue;   // looked at when it was first seen
+        if (colour != last) {
+            last = colour;
+            AddIfNew(classifier, colour);
         }
-        AddNewColour(classifier, colour);
-        if (ClassificationSettled(classifier))
-            break;
     }
     classifier.lastColour = last;
 }
@@ -121,7 +116,7 @@ void ClassifyRows(ImageClassifier& classifier, const unsigned char* pixels, size
     if (!classifier.started && rowCount > 0) {
         classifier.started = true;
         classifier.lastColour = ColourAt(pixels);
-        AddNewColour(classifier, classifier.lastColour);
+        AddIfNew(classifier, classifier.lastColour);
     }
     for (uint32_t row = 0; row < rowCount && !ClassificationSettled(classifier); ++row)
         ClassifyRow(classifier, pixels + row * stride);
@@ -129,7 +124,7 @@ void ClassifyRows(ImageClassifier& classifier, const unsigned char* pixels, size
 
 bool ClassificationSettled(const ImageClassifier& classifier)
 {
-    return classifier.manyColours && !classifier.gray;
+    return classifier.manyColours;
 }
 
 FPDF_FLATEFORM ClassifiedForm(const ImageClassifier& classifier, uint32_t height)

@@ -37,13 +37,14 @@ struct ImageClassifier {
 void StartClassifying(ImageClassifier& classifier, uint32_t width);
 
 // Looks at the next rowCount rows. Cheap: a run of one colour costs a compare a pixel,
-// and once the image needs full RGB (ClassificationSettled) the rows are not looked
-// at any more.
+// and once a 257th colour is seen (ClassificationSettled) the rows are not looked at
+// any more.
 void ClassifyRows(ImageClassifier& classifier, const unsigned char* pixels, size_t stride,
                   uint32_t rowCount);
 
-// True once the rows seen need 8-bit RGB, whatever rows follow: a caller may then
-// stop classifying and encode the rows it has and the rest in one pass.
+// True once the rows seen have more than 256 colours: the form is 8-bit RGB whatever
+// rows follow, so a caller may stop classifying and encode the rows it has and the
+// rest in one pass.
 bool ClassificationSettled(const ImageClassifier& classifier);
 
 // The smallest exact form of the rows seen, for an image of height rows: only black

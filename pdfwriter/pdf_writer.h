@@ -7,8 +7,8 @@
 //
 // Three of the twelve do nothing here, and are there for callers written to the
 // API: FPDF_InitLibrary and FPDF_DestroyLibrary (the writer has no global state) and
-// FPDF_ClosePage (a page is the document's, which releases it). Neither do some
-// parameters: those named "not used" below.
+// FPDF_ClosePage (a page is the document's, which releases it). Some parameters are
+// not used either; their functions say which.
 //
 // Beyond the twelve, the writer has extensions of its own, in the same style: image
 // data referenced instead of copied (FPDF_FILEACCESS's last three fields), lossless
@@ -58,7 +58,7 @@ typedef struct FPDF_FILEWRITE {
     int (*WriteBlock)(struct FPDF_FILEWRITE* self, const void* data, uint32_t size);
 } FPDF_FILEWRITE;
 
-// Do nothing.
+// Both do nothing here: the writer has no global state.
 void FPDF_InitLibrary(void);
 void FPDF_DestroyLibrary(void);
 
@@ -72,7 +72,8 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document);
 // page count); null when memory runs out. The handle stays valid until
 // FPDF_ClosePage; the page stays in the document.
 FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int pageIndex, double width, double height);
-// Does nothing: the page and its handle live on until FPDF_CloseDocument.
+// Does nothing here: the page is the document's, which releases it. Callers close
+// each page all the same, as the API asks, and use its handle no more.
 void FPDF_ClosePage(FPDF_PAGE page);
 
 // A new image object without data, owned by the caller until FPDFPage_InsertObject;
@@ -167,7 +168,8 @@ typedef struct FPDF_DOCUMENTINFO {
 // Gives the document the information info holds, in place of any set before; the
 // values are copied. With info null, or every field of it null, the document has no
 // /Info dictionary (and is saved byte for byte as without this call). False, and the
-// document keeps what it had, when a date is out of range, the producer has another
+// document keeps what it had, when a date is not on the calendar (a field outside its
+// range above, 31 April, 29 February of a common year), the producer has another
 // character than printable ASCII, or memory runs out. An unpaired surrogate in the
 // title is written as U+FFFD.
 FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* info);

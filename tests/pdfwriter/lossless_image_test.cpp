@@ -235,6 +235,11 @@ const FormCase kForms[] = {
          return (index << 12) | (index & 0xFF); }); },
      FPDF_FLATE_RGB, 8, 0, "rgb", false},
     {"rgb_bands", [] { return FilterBands(true); }, FPDF_FLATE_RGB, 8, 0, "rgb", true},
+    // Every gray, then one colour: a palette cannot hold them, nor a gray image.
+    {"grays_and_a_colour", [] { return MakeBitmap(17, 16, [](uint32_t x, uint32_t y) {
+         const uint32_t index = y * 17 + x;
+         return index < 256 ? index * 0x010101u : 0xFF0000u; }); },
+     FPDF_FLATE_RGB, 8, 0, "rgb", false},
 };
 
 class LosslessFormTest : public testing::TestWithParam<FormCase> {};
