@@ -54,10 +54,10 @@ bool ClassificationSettled(const ImageClassifier& classifier);
 // width or height of 0 gives a form that the load and the encoder refuse.
 FPDF_FLATEFORM ClassifiedForm(const ImageClassifier& classifier, uint32_t height);
 
-// The zlib level for form, chosen by measurement (2000 x 1500 images): RGB, level 1,
-// as photos deflate about 4.5 times as fast as at level 6 for 7 % more bytes; the
-// one-byte forms at level 6, which costs them little time (about 30 ms) and saves
-// 15 to 25 % on screenshots and documents.
+// The zlib level for form, chosen by measurement on 2000 x 1500 images: RGB at level
+// 1, where photos deflate five times as fast as at level 6 for 7 % more bytes (about
+// the PNG's size); the forms of a byte a pixel or less at level 6, which costs them
+// little (30 ms an image) and saves 12 to 25 % on screenshots and documents.
 int FlateImageLevel(const FPDF_FLATEFORM& form);
 
 // Receives the compressed bytes as they come, in pieces of at most 64 KiB; answers

@@ -469,8 +469,8 @@ bool LoadJpeg(const FPDF_FILEACCESS& fileAccess, ImageData& image)
     return true;
 }
 
-// Reads bytes from position up to end of the data of fileAccess into bytes, in
-// blocks of at most 64 KiB.
+// Appends the data of fileAccess from bytes.size() up to end to bytes, in blocks of
+// at most 64 KiB.
 bool ReadBlocks(const FPDF_FILEACCESS& fileAccess, uint32_t end, std::vector<unsigned char>& bytes)
 {
     uint32_t position = static_cast<uint32_t>(bytes.size());
