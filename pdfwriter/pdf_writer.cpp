@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "pdfwriter/jpeg_reader.h"
+#include "pdfwriter/lossless_image.h"
 
 namespace {
 
 // Where a referenced image's data are, and what they were when loaded.
-struct JpegReference {
+struct ImageReference {
     uint32_t length = 0;
     uint64_t headerHash = 0;
     int (*reopen)(void* source, FPDF_FILEACCESS* access) = nullptr;
@@ -22,20 +23,21 @@ struct JpegReference {
     void* source = nullptr;
 };
 
-// Loaded JPEG data never change: a reload makes new data, so a page whose content
+// Loaded image data never change: a reload makes new data, so a page whose content
 // was generated keeps drawing what it drew then. Either bytes holds the data or
 // reference.reopen says where they are.
-struct JpegImage {
+struct ImageData {
     std::vector<unsigned char> bytes;
-    JpegInfo info;
-    JpegReference reference;
+    std::string dictionary;     // the stream dictionary's entries before /Length
+    uint32_t headerLength = 0;  // the leading bytes a reference's hash covers
+    ImageReference reference;
 };
-using JpegImagePtr = std::shared_ptr<const JpegImage>;
+using ImageDataPtr = std::shared_ptr<const ImageData>;
 
 }  // namespace
 
 struct QwPdfImageObject {
-    JpegImagePtr image;                        // null: the object has no data
+    ImageDataPtr image;                        // null: the object has no data
     double matrix[6] = {1, 0, 0, 1, 0, 0};
     bool inserted = false;
 };
@@ -47,11 +49,12 @@ struct QwPdfPage {
     // As of the last FPDFPage_GenerateContent: the stream and the images it names
     // /Im1, /Im2, ... in this order.
     std::string content;
-    std::vector<JpegImagePtr> drawnImages;
+    std::vector<ImageDataPtr> drawnImages;
 };
 
 struct QwPdfDocument {
     std::vector<std::unique_ptr<QwPdfPage>> pages;
+    std::string info;   // the /Info dictionary's entries; empty: the file has none
 };
 
 namespace {
@@ -126,7 +129,7 @@ void Write(PdfSink& sink, const std::string& text)
 }
 
 // Object numbers: 1 the catalog, 2 the page tree, then per page the page, its
-// content stream and its images.
+// content stream and its images; the document information, if any, last.
 struct PageNumbers {
     uint64_t page;
     uint64_t content;
@@ -181,8 +184,6 @@ void WriteCatalogAndTree(PdfSink& sink, std::vector<uint64_t>& offsets,
     Write(sink, text);
 }
 
-std::string ImageDictionary(const JpegInfo& info);
-
 void BeginStream(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
                  const std::string& dictionary, uint64_t size)
 {
@@ -211,11 +212,11 @@ void WriteStream(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
 // Reads the blocks that hold the header of referenced data into block and checks
 // them against the loaded header. Sets read to the bytes now in block when the
 // header fitted into it, else to 0 (the copy then starts again from the front).
-bool CheckReferencedHeader(const JpegImage& image, const FPDF_FILEACCESS& access,
+bool CheckReferencedHeader(const ImageData& image, const FPDF_FILEACCESS& access,
                            std::vector<unsigned char>& block, uint32_t& read)
 {
     const uint32_t length = image.reference.length;
-    const uint32_t headerLength = image.info.headerLength;
+    const uint32_t headerLength = image.headerLength;
     uint64_t hash = kJpegHashSeed;
     uint32_t position = 0;
     while (position < headerLength) {
@@ -231,7 +232,7 @@ bool CheckReferencedHeader(const JpegImage& image, const FPDF_FILEACCESS& access
 
 // Copies referenced data from access into the sink block by block, once their
 // length and header have been found to be the loaded ones.
-bool CopyReferencedData(PdfSink& sink, const JpegImage& image, const FPDF_FILEACCESS& access)
+bool CopyReferencedData(PdfSink& sink, const ImageData& image, const FPDF_FILEACCESS& access)
 {
     const uint32_t length = image.reference.length;
     if (access.m_FileLen != length || access.m_GetBlock == nullptr)
@@ -253,9 +254,9 @@ bool CopyReferencedData(PdfSink& sink, const JpegImage& image, const FPDF_FILEAC
 
 // Writes a referenced image's data, opened again for the copy. A failure stops the
 // save as a failed write would.
-void WriteReferencedData(PdfSink& sink, const JpegImage& image)
+void WriteReferencedData(PdfSink& sink, const ImageData& image)
 {
-    const JpegReference& reference = image.reference;
+    const ImageReference& reference = image.reference;
     FPDF_FILEACCESS access{};
     if (sink.failed || reference.reopen(reference.source, &access) == 0) {
         sink.failed = true;
@@ -268,24 +269,31 @@ void WriteReferencedData(PdfSink& sink, const JpegImage& image)
 }
 
 void WriteImage(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
-                const JpegImage& image)
+                const ImageData& image)
 {
     if (!image.reference.reopen) {
-        WriteStream(sink, offsets, number, ImageDictionary(image.info), image.bytes.data(),
+        WriteStream(sink, offsets, number, image.dictionary, image.bytes.data(),
                     image.bytes.size());
         return;
     }
-    BeginStream(sink, offsets, number, ImageDictionary(image.info), image.reference.length);
+    BeginStream(sink, offsets, number, image.dictionary, image.reference.length);
     WriteReferencedData(sink, image);
     EndStream(sink);
 }
 
-std::string ImageDictionary(const JpegInfo& info)
+// The dictionary entries that every image starts with.
+std::string ImageSize(uint64_t width, uint64_t height)
 {
     std::string text = "/Type /XObject /Subtype /Image /Width ";
-    AppendInteger(text, info.width);
+    AppendInteger(text, width);
     text += " /Height ";
-    AppendInteger(text, info.height);
+    AppendInteger(text, height);
+    return text;
+}
+
+std::string JpegDictionary(const JpegInfo& info)
+{
+    std::string text = ImageSize(uint64_t(info.width), uint64_t(info.height));
     switch (info.components) {
     case 1: text += " /ColorSpace /DeviceGray"; break;
     case 3: text += " /ColorSpace /DeviceRGB"; break;
@@ -294,6 +302,46 @@ std::string ImageDictionary(const JpegInfo& info)
     text += " /BitsPerComponent 8 /Filter /DCTDecode ";
     if (info.components == 4 && info.adobe)
         text += "/Decode [1 0 1 0 1 0 1 0] ";
+    return text;
+}
+
+void AppendHexByte(std::string& text, unsigned value)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    text += kDigits[(value >> 4) & 15];
+    text += kDigits[value & 15];
+}
+
+std::string FlateColorSpace(const FPDF_FLATEFORM& form)
+{
+    switch (form.colorSpace) {
+    case FPDF_FLATE_GRAY:
+        return "/DeviceGray";
+    case FPDF_FLATE_RGB:
+        return "/DeviceRGB";
+    default:
+        break;
+    }
+    std::string text = "[/Indexed /DeviceRGB ";
+    AppendInteger(text, uint64_t(form.paletteSize - 1));
+    text += " <";
+    for (int index = 0; index < 3 * form.paletteSize; ++index)
+        AppendHexByte(text, form.palette[index]);
+    return text + ">]";
+}
+
+std::string FlateDictionary(const FPDF_FLATEFORM& form)
+{
+    std::string text = ImageSize(form.width, form.height);
+    text += " /ColorSpace " + FlateColorSpace(form) + " /BitsPerComponent ";
+    AppendInteger(text, uint64_t(form.bitsPerComponent));
+    text += " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors ";
+    AppendInteger(text, form.colorSpace == FPDF_FLATE_RGB ? 3 : 1);
+    text += " /BitsPerComponent ";
+    AppendInteger(text, uint64_t(form.bitsPerComponent));
+    text += " /Columns ";
+    AppendInteger(text, form.width);
+    text += " >> ";
     return text;
 }
 
@@ -327,8 +375,18 @@ void WritePage(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfPage& p
         WriteImage(sink, offsets, numbers.firstImage + index, *page.drawnImages[index]);
 }
 
-// The cross-reference table, fixed width: 20 bytes per entry.
-void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets)
+void WriteInfo(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
+               const std::string& info)
+{
+    std::string text;
+    BeginObject(sink, offsets, number, text);
+    text += "<< " + info + ">>\nendobj\n";
+    Write(sink, text);
+}
+
+// The cross-reference table, fixed width: 20 bytes per entry. infoNumber 0: no
+// document information.
+void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets, uint64_t infoNumber)
 {
     const uint64_t xrefOffset = sink.offset;
     std::string text = "xref\n0 ";
@@ -347,7 +405,12 @@ void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets)
     }
     text = "trailer\n<< /Size ";
     AppendInteger(text, offsets.size());
-    text += " /Root 1 0 R >>\nstartxref\n";
+    text += " /Root 1 0 R";
+    if (infoNumber != 0) {
+        text += " /Info ";
+        AppendReference(text, infoNumber);
+    }
+    text += " >>\nstartxref\n";
     AppendInteger(text, xrefOffset);
     text += "\n%%EOF\n";
     Write(sink, text);
@@ -357,6 +420,7 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
 {
     uint64_t objectCount = 0;
     const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
+    const uint64_t infoNumber = document.info.empty() ? 0 : ++objectCount;
     std::vector<uint64_t> offsets(objectCount + 1, 0);
     PdfSink sink{fileWrite, {}};
     sink.buffer.reserve(kWriteBlockSize);
@@ -366,25 +430,194 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
     WriteCatalogAndTree(sink, offsets, numbers);
     for (size_t index = 0; index < document.pages.size(); ++index)
         WritePage(sink, offsets, *document.pages[index], numbers[index]);
+    if (infoNumber != 0)
+        WriteInfo(sink, offsets, infoNumber, document.info);
     if (sink.offset > kMaxOffset)
         return false;
-    WriteTrailer(sink, offsets);
+    WriteTrailer(sink, offsets, infoNumber);
     Flush(sink);
     return !sink.failed;
 }
 
-// Reads the header only and records where the data are and what they were.
-bool LoadReference(const FPDF_FILEACCESS& fileAccess, JpegImage& image)
+// Records where the data of fileAccess are and what their header was.
+void SetReference(const FPDF_FILEACCESS& fileAccess, const std::vector<unsigned char>& header,
+                  ImageData& image)
 {
-    std::vector<unsigned char> header;
-    if (!ReadJpegHeader(fileAccess, header, image.info))
-        return false;
-    JpegReference& reference = image.reference;
+    ImageReference& reference = image.reference;
     reference.length = fileAccess.m_FileLen;
-    reference.headerHash = HashJpegBytes(kJpegHashSeed, header.data(), image.info.headerLength);
+    reference.headerHash = HashJpegBytes(kJpegHashSeed, header.data(), image.headerLength);
     reference.reopen = fileAccess.m_Reopen;
     reference.close = fileAccess.m_Close;
     reference.source = fileAccess.m_Source;
+}
+
+// Copies a JPEG file, or reads its header only and records where it is.
+bool LoadJpeg(const FPDF_FILEACCESS& fileAccess, ImageData& image)
+{
+    JpegInfo info;
+    if (fileAccess.m_Reopen == nullptr) {
+        if (!ReadJpegFile(fileAccess, image.bytes, info))
+            return false;
+    } else {
+        std::vector<unsigned char> header;
+        if (!ReadJpegHeader(fileAccess, header, info))
+            return false;
+        image.headerLength = info.headerLength;
+        SetReference(fileAccess, header, image);
+    }
+    image.dictionary = JpegDictionary(info);
+    return true;
+}
+
+// Appends the data of fileAccess from bytes.size() up to end to bytes, in blocks of
+// at most 64 KiB.
+bool ReadBlocks(const FPDF_FILEACCESS& fileAccess, uint32_t end, std::vector<unsigned char>& bytes)
+{
+    uint32_t position = static_cast<uint32_t>(bytes.size());
+    bytes.resize(end);
+    while (position < end) {
+        const uint32_t size = std::min<uint32_t>(kWriteBlockSize, end - position);
+        if (fileAccess.m_GetBlock(fileAccess.m_Param, position, bytes.data() + position, size) == 0)
+            return false;
+        position += size;
+    }
+    return true;
+}
+
+// A zlib header (RFC 1950) for deflate without a preset dictionary.
+bool IsZlibHeader(const std::vector<unsigned char>& bytes)
+{
+    return bytes.size() >= 2 && (bytes[0] & 0x0F) == 8 && (bytes[0] >> 4) <= 7 &&
+           (bytes[1] & 0x20) == 0 && ((unsigned(bytes[0]) << 8) | bytes[1]) % 31 == 0;
+}
+
+// Copies lossless data, or reads their first block only and records where they are.
+bool LoadFlate(const FPDF_FILEACCESS& fileAccess, const FPDF_FLATEFORM& form, ImageData& image)
+{
+    if (FlateRowBytes(form) == 0 || fileAccess.m_GetBlock == nullptr)
+        return false;
+    // The smallest zlib stream has 8 bytes.
+    const uint32_t length = fileAccess.m_FileLen;
+    image.headerLength = std::min<uint32_t>(length, kWriteBlockSize);
+    if (length < 8 || !ReadBlocks(fileAccess, image.headerLength, image.bytes) ||
+        !IsZlibHeader(image.bytes))
+        return false;
+    if (fileAccess.m_Reopen == nullptr) {
+        if (!ReadBlocks(fileAccess, length, image.bytes))
+            return false;
+    } else {
+        SetReference(fileAccess, image.bytes, image);
+        std::vector<unsigned char>().swap(image.bytes);
+    }
+    image.dictionary = FlateDictionary(form);
+    return true;
+}
+
+// Text as a UTF-16BE string with its byte order mark, in hex: any character, and
+// nothing to escape. An unpaired surrogate becomes U+FFFD.
+void AppendTextString(std::string& text, FPDF_WIDESTRING value)
+{
+    text += "<FEFF";
+    for (size_t index = 0; value[index] != 0; ++index) {
+        unsigned unit = value[index];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        const unsigned next = high ? value[index + 1] : 0;
+        if (high && next >= 0xDC00 && next <= 0xDFFF) {
+            AppendHexByte(text, unit >> 8);
+            AppendHexByte(text, unit);
+            unit = next;
+            ++index;
+        } else if (high || low) {
+            unit = 0xFFFD;
+        }
+        AppendHexByte(text, unit >> 8);
+        AppendHexByte(text, unit);
+    }
+    text += '>';
+}
+
+// Printable ASCII as a literal string; false for any other character.
+bool AppendAsciiString(std::string& text, const char* value)
+{
+    text += '(';
+    for (const char* character = value; *character != 0; ++character) {
+        if (*character < 0x20 || *character > 0x7E)
+            return false;
+        if (*character == '(' || *character == ')' || *character == '\\')
+            text += '\\';
+        text += *character;
+    }
+    text += ')';
+    return true;
+}
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool IsValidDate(const FPDF_DATETIME& date)
+{
+    static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (date.year < 0 || date.year > 9999 || date.month < 1 || date.month > 12)
+        return false;
+    const int days = date.month == 2 && !IsLeapYear(date.year) ? 28 : kDays[date.month - 1];
+    return date.day >= 1 && date.day <= days && date.hour >= 0 && date.hour <= 23 &&
+           date.minute >= 0 && date.minute <= 59 && date.second >= 0 && date.second <= 59 &&
+           date.utcOffsetMinutes > -24 * 60 && date.utcOffsetMinutes < 24 * 60;
+}
+
+void AppendDigits(std::string& text, int value, int digits)
+{
+    char buffer[4];
+    for (int index = digits - 1; index >= 0; --index) {
+        buffer[index] = char('0' + value % 10);
+        value /= 10;
+    }
+    text.append(buffer, size_t(digits));
+}
+
+// (D:YYYYMMDDHHmmSS+HH'mm'); the offset is negative west of UTC.
+void AppendDate(std::string& text, const FPDF_DATETIME& date)
+{
+    text += "(D:";
+    AppendDigits(text, date.year, 4);
+    for (int part : {date.month, date.day, date.hour, date.minute, date.second})
+        AppendDigits(text, part, 2);
+    const int offset = date.utcOffsetMinutes;
+    text += offset < 0 ? '-' : '+';
+    AppendDigits(text, std::abs(offset) / 60, 2);
+    text += '\'';
+    AppendDigits(text, std::abs(offset) % 60, 2);
+    text += "')";
+}
+
+// The /Info entries for info, or false when one of its values cannot be written.
+bool InfoEntries(const FPDF_DOCUMENTINFO& info, std::string& entries)
+{
+    if (info.title != nullptr) {
+        entries += "/Title ";
+        AppendTextString(entries, info.title);
+        entries += ' ';
+    }
+    const struct { const char* key; const FPDF_DATETIME* date; } dates[] = {
+        {"/CreationDate ", info.creationDate}, {"/ModDate ", info.modDate}};
+    for (const auto& date : dates) {
+        if (date.date == nullptr)
+            continue;
+        if (!IsValidDate(*date.date))
+            return false;
+        entries += date.key;
+        AppendDate(entries, *date.date);
+        entries += ' ';
+    }
+    if (info.producer != nullptr) {
+        entries += "/Producer ";
+        if (!AppendAsciiString(entries, info.producer))
+            return false;
+        entries += ' ';
+    }
     return true;
 }
 
@@ -447,13 +680,29 @@ FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE*, int, FPDF_PAGEOBJECT image
     if (fileAccess == nullptr)
         return false;
     try {
-        auto image = std::make_shared<JpegImage>();
-        if (fileAccess->m_Reopen == nullptr) {
-            if (!ReadJpegFile(*fileAccess, image->bytes, image->info))
-                return false;
-        } else if (!LoadReference(*fileAccess, *image)) {
+        auto image = std::make_shared<ImageData>();
+        if (!LoadJpeg(*fileAccess, *image))
             return false;
-        }
+        imageObject->image = std::move(image);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+FPDF_BOOL FPDFImageObj_LoadFlateFileInline(FPDF_PAGEOBJECT imageObject,
+                                           const FPDF_FLATEFORM* form,
+                                           FPDF_FILEACCESS* fileAccess)
+{
+    if (imageObject == nullptr)
+        return false;
+    imageObject->image.reset();
+    if (form == nullptr || fileAccess == nullptr)
+        return false;
+    try {
+        auto image = std::make_shared<ImageData>();
+        if (!LoadFlate(*fileAccess, *form, *image))
+            return false;
         imageObject->image = std::move(image);
         return true;
     } catch (const std::bad_alloc&) {
@@ -494,7 +743,7 @@ FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page)
         return false;
     try {
         std::string content;
-        std::vector<JpegImagePtr> drawn;
+        std::vector<ImageDataPtr> drawn;
         for (const std::unique_ptr<QwPdfImageObject>& object : page->objects) {
             if (!object->image)
                 continue;
@@ -510,6 +759,21 @@ FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page)
         }
         page->content.swap(content);
         page->drawnImages.swap(drawn);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* info)
+{
+    if (document == nullptr)
+        return false;
+    try {
+        std::string entries;
+        if (info != nullptr && !InfoEntries(*info, entries))
+            return false;
+        document->info.swap(entries);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

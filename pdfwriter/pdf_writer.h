@@ -4,6 +4,16 @@
 //
 // A document lives in memory from FPDF_CreateNewDocument to FPDF_CloseDocument;
 // FPDF_SaveAsCopy streams it out through a caller-supplied write callback.
+//
+// Three of the twelve do nothing here, and are there for callers written to the
+// API: FPDF_InitLibrary and FPDF_DestroyLibrary (the writer has no global state) and
+// FPDF_ClosePage (a page is the document's, which releases it). Some parameters are
+// not used either; their functions say which.
+//
+// Beyond the twelve, the writer has extensions of its own, in the same style: image
+// data referenced instead of copied (FPDF_FILEACCESS's last three fields), lossless
+// images (FPDFImageObj_LoadFlateFileInline) and document information
+// (FPDF_SetDocumentInfo).
 #include <cstdint>
 
 #ifdef __cplusplus
@@ -14,6 +24,8 @@ typedef int FPDF_BOOL;
 typedef struct QwPdfDocument* FPDF_DOCUMENT;
 typedef struct QwPdfPage* FPDF_PAGE;
 typedef struct QwPdfImageObject* FPDF_PAGEOBJECT;
+// Text as UTF-16 code units, ending with a 0 unit (wchar_t text on Windows).
+typedef const unsigned short* FPDF_WIDESTRING;
 
 // Random access to a file of m_FileLen bytes. m_GetBlock copies size bytes from
 // position into buffer and answers non-zero, or answers 0 on a read error.
@@ -46,6 +58,7 @@ typedef struct FPDF_FILEWRITE {
     int (*WriteBlock)(struct FPDF_FILEWRITE* self, const void* data, uint32_t size);
 } FPDF_FILEWRITE;
 
+// Both do nothing here: the writer has no global state.
 void FPDF_InitLibrary(void);
 void FPDF_DestroyLibrary(void);
 
@@ -59,6 +72,8 @@ void FPDF_CloseDocument(FPDF_DOCUMENT document);
 // page count); null when memory runs out. The handle stays valid until
 // FPDF_ClosePage; the page stays in the document.
 FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int pageIndex, double width, double height);
+// Does nothing here: the page is the document's, which releases it. Callers close
+// each page all the same, as the API asks, and use its handle no more.
 void FPDF_ClosePage(FPDF_PAGE page);
 
 // A new image object without data, owned by the caller until FPDFPage_InsertObject;
@@ -75,6 +90,42 @@ FPDF_PAGEOBJECT FPDFPageObj_NewImageObj(FPDF_DOCUMENT document);
 FPDF_BOOL FPDFImageObj_LoadJpegFileInline(FPDF_PAGE* pages, int pageCount,
                                           FPDF_PAGEOBJECT imageObject,
                                           FPDF_FILEACCESS* fileAccess);
+
+// This writer's own extension: lossless image data. The pixel form of the data of
+// FPDFImageObj_LoadFlateFileInline; pdfwriter/lossless_image.h finds the form of a
+// bitmap and makes its data.
+enum {
+    FPDF_FLATE_GRAY = 1,      // DeviceGray, 1, 2, 4 or 8 bits; 0 black
+    FPDF_FLATE_INDEXED = 2,   // Indexed DeviceRGB, 1, 2, 4 or 8 bits an index
+    FPDF_FLATE_RGB = 3,       // DeviceRGB, 8 bits
+};
+typedef struct FPDF_FLATEFORM {
+    uint32_t width;
+    uint32_t height;
+    int colorSpace;                    // FPDF_FLATE_GRAY, _INDEXED or _RGB
+    int bitsPerComponent;
+    int paletteSize;                   // indexed: 1 ... 2^bitsPerComponent entries
+    unsigned char palette[256 * 3];    // indexed: R, G, B of each entry
+} FPDF_FLATEFORM;
+
+// Loads lossless image data of form into the image object: a zlib stream of
+// form.height rows, each a PNG filter type byte (0 to 4) followed by the row's
+// samples, width of them (three a pixel for RGB) of bitsPerComponent bits packed from
+// the high bit, the last byte of a row padded; StartFlateEncoding makes such data.
+// The image is written with /Filter /FlateDecode and /DecodeParms << /Predictor 15
+// ... >>, and is placed as a JPEG image is.
+//
+// As FPDFImageObj_LoadJpegFileInline, it copies the data read through fileAccess
+// into the object before it returns, or with m_Reopen set records where they are
+// (see FPDF_FILEACCESS: here the header the save checks is the first 64 KiB, or all
+// of shorter data); fileAccess itself is not used afterwards. True only for a form
+// with a width and height above zero and bits and palette size as above, and for
+// data of at least 8 bytes that start with a zlib header and are read without error;
+// otherwise the object is left without data (earlier data are dropped too). The data
+// are not inflated here: other data than the encoder's make a PDF readers refuse.
+FPDF_BOOL FPDFImageObj_LoadFlateFileInline(FPDF_PAGEOBJECT imageObject,
+                                           const FPDF_FLATEFORM* form,
+                                           FPDF_FILEACCESS* fileAccess);
 
 // Multiplies the object's matrix by (a b c d e f); an image's unit square is mapped
 // onto the page by its matrix.
@@ -93,6 +144,35 @@ FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page);
 // when referenced image data are not as loaded, after which it writes nothing more.
 // flags are not used.
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t flags);
+
+// This writer's own extension: the document information dictionary (/Info).
+// A local time and its offset from UTC in minutes, negative west of it (Japan: +540).
+typedef struct FPDF_DATETIME {
+    int year;      // 0 ... 9999
+    int month;     // 1 ... 12
+    int day;       // 1 ... the month's last
+    int hour;      // 0 ... 23
+    int minute;    // 0 ... 59
+    int second;    // 0 ... 59
+    int utcOffsetMinutes;   // -1439 ... 1439
+} FPDF_DATETIME;
+
+// Each field left null leaves its entry out.
+typedef struct FPDF_DOCUMENTINFO {
+    FPDF_WIDESTRING title;                // any text: /Title in UTF-16BE
+    const FPDF_DATETIME* creationDate;    // /CreationDate (D:YYYYMMDDHHmmSS+HH'mm')
+    const FPDF_DATETIME* modDate;         // /ModDate, the same way
+    const char* producer;                 // /Producer: printable ASCII, ending with 0
+} FPDF_DOCUMENTINFO;
+
+// Gives the document the information info holds, in place of any set before; the
+// values are copied. With info null, or every field of it null, the document has no
+// /Info dictionary (and is saved byte for byte as without this call). False, and the
+// document keeps what it had, when a date is not on the calendar (a field outside its
+// range above, 31 April, 29 February of a common year), the producer has another
+// character than printable ASCII, or memory runs out. An unpaired surrogate in the
+// title is written as U+FFFD.
+FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* info);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools cmake make g++ googletest locales
+    zlib1g-dev libz-mingw-w64-dev
     wine wine64 xvfb xauth openbox fonts-ipafont-gothic
     qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf
     nasm dpkg-dev
