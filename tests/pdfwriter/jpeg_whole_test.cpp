@@ -121,6 +121,8 @@ Bytes Frame(unsigned width, unsigned height, const Bytes& factors)
 Bytes Scan(unsigned componentCount, const Bytes& data)
 {
     Bytes payload = {static_cast<unsigned char>(componentCount)};
+    // Room made first: growing the one-byte vector trips a false bounds warning of GCC 12.
+    payload.reserve(1 + 2 * componentCount + 3);
     for (unsigned index = 1; index <= componentCount; ++index)
         payload.insert(payload.end(), {static_cast<unsigned char>(index), 0});
     payload.insert(payload.end(), {0, 63, 0});
