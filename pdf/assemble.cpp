@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/long_path.h"
 #include "pdf/entry_pool.h"
@@ -38,7 +39,32 @@ void CloseEntryData(void* param)
     fclose(static_cast<FILE*>(param));
 }
 
-// Adds the entry's page: its image refers to the entry's JPEG file, which the save
+// Loads the entry's image data into object by reference, so that the save copies
+// them: a JPEG's header from the bytes the worker read, lossless data from their file.
+bool LoadEntryImage(FPDF_PAGE page, FPDF_PAGEOBJECT object, PreparedEntry& entry)
+{
+    FPDF_FILEACCESS access{};
+    const MemorySpan header{entry.header.data(), entry.header.size()};
+    JpegStream stream;
+    if (entry.lossless) {
+        stream = OpenJpegData(entry.dataPath.c_str(), access);
+        if (!stream)
+            return false;
+    } else {
+        access.m_FileLen = entry.length;
+        access.m_GetBlock = ReadMemorySpanBlock;
+        access.m_Param = const_cast<MemorySpan*>(&header);
+    }
+    access.m_Reopen = ReopenEntryData;
+    access.m_Close = CloseEntryData;
+    access.m_Source = &entry;
+    // The data were admitted by the same walks, so only memory can make these fail.
+    if (entry.lossless)
+        return FPDFImageObj_LoadFlateFileInline(object, &entry.form, &access);
+    return FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access);
+}
+
+// Adds the entry's page: its image refers to the entry's data file, which the save
 // copies. False only when memory runs out.
 bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, PreparedEntry& entry,
                   const Settings& settings)
@@ -48,21 +74,11 @@ bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, PreparedEntry& entry,
         DisplayedImageSize(entry.orientation, int(entry.width), int(entry.height));
     const PageLayout layout = ComputePageLayout(settings, shown.width, shown.height);
     const ImageMatrix matrix = OrientedImageMatrix(entry.orientation, layout);
-    // The header bytes the worker read, served again to the load.
-    const MemorySpan header{entry.header.data(), entry.header.size()};
-    FPDF_FILEACCESS access{};
-    access.m_FileLen = entry.length;
-    access.m_GetBlock = ReadMemorySpanBlock;
-    access.m_Param = const_cast<MemorySpan*>(&header);
-    access.m_Reopen = ReopenEntryData;
-    access.m_Close = CloseEntryData;
-    access.m_Source = &entry;
     FPDF_PAGE page = FPDFPage_New(document, pageIndex, layout.pageWidth, layout.pageHeight);
     FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
     if (!page || !object)
         return false;
-    // The header was admitted by the same walk, so only memory can make this fail.
-    const bool loaded = FPDFImageObj_LoadJpegFileInline(&page, 1, object, &access);
+    const bool loaded = LoadEntryImage(page, object, entry);
     FPDFPageObj_Transform(object, matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f);
     FPDFPage_InsertObject(page, object);
     const bool generated = FPDFPage_GenerateContent(page);
@@ -180,6 +196,47 @@ bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool,
     return true;
 }
 
+// The time now, as the clock on the wall shows it, with its offset from UTC.
+FPDF_DATETIME LocalTimeNow()
+{
+    SYSTEMTIME utc = {};
+    GetSystemTime(&utc);
+    SYSTEMTIME local = {};
+    FILETIME utcFile = {};
+    FILETIME localFile = {};
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
+        !SystemTimeToFileTime(&utc, &utcFile) || !SystemTimeToFileTime(&local, &localFile))
+        local = utc;
+    ULARGE_INTEGER from = {};
+    from.LowPart = utcFile.dwLowDateTime;
+    from.HighPart = utcFile.dwHighDateTime;
+    ULARGE_INTEGER to = {};
+    to.LowPart = localFile.dwLowDateTime;
+    to.HighPart = localFile.dwHighDateTime;
+    // File times count 100 ns; the offset is whole minutes.
+    const long long offset = (static_cast<long long>(to.QuadPart) -
+                              static_cast<long long>(from.QuadPart)) / 600000000LL;
+    return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond,
+            int(offset)};
+}
+
+// What the PDF says of itself: its name as the title (the file name without ".pdf"),
+// the time of the Create, and the program that made it.
+void DescribeDocument(FPDF_DOCUMENT document, const wchar_t* outputPath)
+{
+    std::wstring title = PathFindFileNameW(outputPath);
+    const size_t extension = title.size() >= 4 ? title.size() - 4 : title.size();
+    if (_wcsicmp(title.c_str() + extension, L".pdf") == 0)
+        title.erase(extension);
+    const FPDF_DATETIME now = LocalTimeNow();
+    FPDF_DOCUMENTINFO info = {};
+    info.title = reinterpret_cast<FPDF_WIDESTRING>(title.c_str());
+    info.creationDate = &now;
+    info.modDate = &now;
+    info.producer = "Quirewick " QUIREWICK_VERSION;
+    FPDF_SetDocumentInfo(document, &info);
+}
+
 struct DocumentCloser {
     void operator()(FPDF_DOCUMENT document) const { FPDF_CloseDocument(document); }
 };
@@ -213,6 +270,7 @@ AssemblyResult AssemblePdf(const std::vector<SourceEntry>& snapshot, const Setti
     } else if (result.pageCount == 0) {
         result.outcome = AssemblyOutcome::noImages;
     } else {
+        DescribeDocument(document.get(), outputPath);
         result.error = SaveDocument(document.get(), outputPath, pages);
         result.outcome = result.error == 0 ? AssemblyOutcome::created : AssemblyOutcome::failed;
     }

@@ -14,6 +14,7 @@
 #include "imaging/image_decode.h"
 #include "imaging/image_encode.h"
 #include "imaging/image_transform.h"
+#include "imaging/lossless_encode.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdfwriter/exif_reader.h"
@@ -121,11 +122,11 @@ bool AdmitJpegFile(const std::wstring& path, PreparedEntry& entry)
     return true;
 }
 
-// Gives the entry a new temporary JPEG of its own, removed with the pool whatever
-// is written into it; the system's reason when none can be made.
+// Gives the entry a new temporary file of its own (a JPEG, or lossless data), removed
+// with the pool whatever is written into it; the system's reason when none can be made.
 HRESULT StartTemporaryJpeg(const EntryPool& pool, PreparedEntry& entry)
 {
-    const std::wstring jpeg = CreateUniqueFile(pool.workFolder, L"qwj");
+    const std::wstring jpeg = CreateUniqueFile(pool.workFolder, entry.lossless ? L"qwl" : L"qwj");
     if (jpeg.empty())
         return HRESULT_FROM_WIN32(GetLastError() != 0 ? GetLastError() : ERROR_CANNOT_MAKE);
     entry.temporary = true;
@@ -150,6 +151,8 @@ HRESULT EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory,
     status = StartTemporaryJpeg(pool, entry);
     if (FAILED(status))
         return status;
+    if (entry.lossless)
+        return EncodeLosslessFile(bitmap.get(), entry.dataPath.c_str(), &entry.form);
     return EncodeJpegFile(bitmap.get(), entry.dataPath.c_str(), pool.settings.quality);
 }
 
@@ -161,8 +164,25 @@ HRESULT EncodeUpright(const EntryPool& pool, IWICImagingFactory* factory,
     const HRESULT status = StartTemporaryJpeg(pool, entry);
     if (FAILED(status))
         return status;
+    if (entry.lossless)
+        return EncodeLosslessFromImageFile(factory, path.c_str(), limits, &frame,
+                                           entry.dataPath.c_str(), &entry.form);
     return EncodeJpegFromImageFile(factory, path.c_str(), limits, &frame,
                                    entry.dataPath.c_str(), pool.settings.quality);
+}
+
+// Admits the lossless data the entry's encode wrote, by their length alone: the load
+// reads them again.
+bool AdmitLosslessData(PreparedEntry& entry)
+{
+    FPDF_FILEACCESS access{};
+    const JpegStream stream = OpenJpegData(entry.dataPath.c_str(), access);
+    if (!stream)
+        return false;
+    entry.length = access.m_FileLen;
+    entry.fileLength = access.m_FileLen;
+    entry.admitted = true;
+    return true;
 }
 
 // Decodes the entry once and re-encodes it into a temporary JPEG of its own, turned
@@ -182,13 +202,16 @@ void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const SourceEnt
     limits.reserve = ClaimRoom;
     limits.reserveContext = &claim;
     FrameSize frame = {};
+    entry.lossless = pool.settings.lossless;
     entry.failure = orientation == 1
                         ? EncodeUpright(pool, factory, path, limits, frame, entry)
                         : EncodeTurned(pool, factory, path, orientation, limits, frame, entry);
     ReleaseRoom(claim);
     if (FAILED(entry.failure))
         return;
-    if (!AdmitJpegFile(entry.dataPath, entry)) {
+    const bool admitted =
+        entry.lossless ? AdmitLosslessData(entry) : AdmitJpegFile(entry.dataPath, entry);
+    if (!admitted) {
         entry.failure = WINCODEC_ERR_BADHEADER;
         return;
     }

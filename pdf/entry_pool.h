@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/assemble.h"
+#include "pdfwriter/pdf_writer.h"
 #include "settings/settings_types.h"
 
 // What a worker found out about one entry: enough for its page, and where its JPEG
@@ -20,7 +21,9 @@ struct PreparedEntry {
     UINT height = 0;
     int orientation = 1;               // the EXIF turn or flip the page gives the data
     std::wstring dataPath;             // the JPEG data: the source or its temporary JPEG
-    bool temporary = false;            // dataPath is a temporary JPEG of this assembly
+    bool temporary = false;            // dataPath is a temporary file of this assembly
+    bool lossless = false;             // dataPath holds Flate image data of form, no JPEG
+    FPDF_FLATEFORM form = {};
     uint32_t length = 0;               // the JPEG's bytes, SOI to EOI, at dataPath's start
     uint32_t fileLength = 0;           // dataPath's whole length when admitted
     std::vector<unsigned char> header; // dataPath's first bytes as the header walk read them

@@ -8,4 +8,5 @@ struct Settings {
     bool alignTop = false;      // top-aligned instead of centred vertically
     bool noEnlarge = false;     // never enlarge
     int quality = 90;           // JPEG re-encoding quality, a percent; no range enforced here
+    bool lossless = false;      // images not embedded as JPEG go in Flate-compressed, exact
 };

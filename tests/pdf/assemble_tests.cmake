@@ -26,3 +26,11 @@ foreach(check orientation:0.08 orientation_reencoded:0.15 orientation_refused:0.
                        ARGS ${assemble_out}/${folder} ${CMAKE_SOURCE_DIR}/tests ${limit}
                        REQUIRES assembled_pdfs)
 endforeach()
+
+# The PNG conformance suite (set-up installs it) in lossless and quality-95 PDFs,
+# compared on the host with the platform decoder's own pictures.
+set(pngsuite /usr/share/doc/libsixel-examples/examples/images/pngsuite)
+quirewick_test(pngsuite_test SOURCES pngsuite_test.cpp LIBS qw_pdf FIXTURES_SETUP pngsuite_pdfs)
+target_compile_definitions(pngsuite_test PRIVATE QW_PNGSUITE=L"Z:${pngsuite}")
+quirewick_host_check(pngsuite_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_pngsuite.sh
+                     ARGS ${CMAKE_BINARY_DIR}/testout/pngsuite_test REQUIRES pngsuite_pdfs)

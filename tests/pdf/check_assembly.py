@@ -130,6 +130,16 @@ def blue(r, g, b):
 # PNG, text file, JPEG: two pages, the PNG's first.
 expect_pages("mixed.pdf", [(200, 100), (30, 40)])
 
+# The document says what it is: its name, when it was made, by what.
+code, stdout, stderr = run("pdfinfo", "-isodates", pdf("mixed.pdf"))
+info = dict(line.split(":", 1) for line in stdout.splitlines() if ":" in line)
+info = {key.strip(): value.strip() for key, value in info.items()}
+if info.get("Title") != "mixed" or not info.get("Producer", "").startswith("Quirewick "):
+    fail(f"mixed.pdf: title {info.get('Title')!r}, producer {info.get('Producer')!r}")
+if not re.match(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(?:[+-]\d\d:?\d\d|Z)$", info.get("CreationDate", "")) \
+        or info.get("CreationDate") != info.get("ModDate"):
+    fail(f"mixed.pdf: dates {info.get('CreationDate')!r} {info.get('ModDate')!r}")
+
 # .JPG and .Jpeg embedded byte for byte; .jpe, .jfif, no extension and .png re-encoded.
 expect_pages("extensions.pdf", [(30, 40)] * 5 + [(200, 100)])
 with tempfile.TemporaryDirectory() as folder:

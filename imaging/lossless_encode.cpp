@@ -1,0 +1,136 @@
+#include "imaging/lossless_encode.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "imaging/dib_section.h"
+#include "imaging/image_transform.h"
+#include "pdfwriter/lossless_image.h"
+#include "platform/handles.h"
+#include "platform/long_path.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+constexpr UINT kStripRows = 64;
+
+// Gives rows top .. top + rows - 1 as they are to be shown: the address of the first
+// and the bytes from one row to the next.
+template <typename ReadStrip>
+HRESULT ClassifyImage(UINT width, UINT height, ReadStrip& readStrip, ImageClassifier& classifier)
+{
+    StartClassifying(classifier, width);
+    for (UINT top = 0; top < height && !ClassificationSettled(classifier); top += kStripRows) {
+        const UINT rows = height - top < kStripRows ? height - top : kStripRows;
+        const BYTE* pixels = nullptr;
+        size_t stride = 0;
+        const HRESULT status = readStrip(top, rows, pixels, stride);
+        if (FAILED(status))
+            return status;
+        ClassifyRows(classifier, pixels, stride, rows);
+    }
+    return S_OK;
+}
+
+int WriteToFile(void* param, const unsigned char* data, size_t size)
+{
+    DWORD written = 0;
+    return WriteFile(static_cast<HANDLE>(param), data, DWORD(size), &written, nullptr) &&
+           written == size;
+}
+
+template <typename ReadStrip>
+HRESULT WriteFlateImage(UINT width, UINT height, ReadStrip& readStrip, const wchar_t* dataPath,
+                        FPDF_FLATEFORM* form)
+{
+    ImageClassifier classifier;
+    HRESULT status = ClassifyImage(width, height, readStrip, classifier);
+    if (FAILED(status))
+        return status;
+    *form = ClassifiedForm(classifier, height);
+    const FileHandle file(CreateFileW(ExtendedLengthPath(dataPath).c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return HRESULT_FROM_WIN32(GetLastError());
+    FlateImageEncoderPtr encoder =
+        StartFlateEncoding(*form, WriteToFile, file.get(), FlateImageLevel(*form));
+    if (!encoder)
+        return E_OUTOFMEMORY;
+    for (UINT top = 0; top < height; top += kStripRows) {
+        const UINT rows = height - top < kStripRows ? height - top : kStripRows;
+        const BYTE* pixels = nullptr;
+        size_t stride = 0;
+        status = readStrip(top, rows, pixels, stride);
+        if (FAILED(status))
+            return status;
+        if (!EncodeFlateRows(*encoder, pixels, stride, rows))
+            return E_FAIL;   // a disk that is full: the sink's write failed
+    }
+    return FinishFlateEncoding(*encoder) ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+                                    const DecodeLimits& limits, FrameSize* frameSize,
+                                    const wchar_t* dataPath, FPDF_FLATEFORM* form)
+{
+    ComPtr<IWICImagingFactory> ownFactory;
+    IWICImagingFactory* factory = nullptr;
+    HRESULT status = UseImagingFactory(givenFactory, ownFactory, &factory);
+    ImageSource image;
+    if (SUCCEEDED(status))
+        status = OpenImageSource(factory, path, limits, image);
+    UINT width = 0;
+    UINT height = 0;
+    if (SUCCEEDED(status))
+        status = image.source->GetSize(&width, &height);
+    if (FAILED(status))
+        return status;
+    // CopyPixels takes 32-bit sizes.
+    const uint64_t stride = uint64_t(width) * 4;
+    const uint64_t stripSize = stride * kStripRows;
+    if (stripSize > UINT32_MAX)
+        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    if (limits.reserve)
+        limits.reserve(limits.reserveContext, stripSize);
+    std::vector<BYTE> strip;
+    try {
+        strip.resize(size_t(stripSize));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    auto readStrip = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& pixelStride) {
+        const WICRect rect = {0, INT(top), INT(width), INT(rows)};
+        const HRESULT read = image.source->CopyPixels(&rect, UINT(stride), UINT(stride) * rows,
+                                                      strip.data());
+        if (SUCCEEDED(read))
+            ComposeRowsOnWhite(strip.data(), size_t(stride), width, rows);
+        pixels = strip.data();
+        pixelStride = size_t(stride);
+        return read;
+    };
+    status = WriteFlateImage(width, height, readStrip, dataPath, form);
+    if (SUCCEEDED(status) && frameSize)
+        *frameSize = image.own;
+    return status;
+}
+
+HRESULT EncodeLosslessFile(HBITMAP image, const wchar_t* dataPath, FPDF_FLATEFORM* form)
+{
+    DIBSECTION section = {};
+    if (!GetTopDownSection(image, section))
+        return E_INVALIDARG;
+    GdiFlush();
+    const BYTE* bits = static_cast<const BYTE*>(section.dsBm.bmBits);
+    const size_t stride = size_t(section.dsBm.bmWidthBytes);
+    auto readStrip = [&](UINT top, UINT, const BYTE*& pixels, size_t& pixelStride) {
+        pixels = bits + size_t(top) * stride;
+        pixelStride = stride;
+        return S_OK;
+    };
+    return WriteFlateImage(UINT(section.dsBm.bmWidth), UINT(section.dsBm.bmHeight), readStrip,
+                           dataPath, form);
+}

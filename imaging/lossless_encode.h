@@ -1,0 +1,24 @@
+#pragma once
+// Lossless page images: decoded pixels, composed on white, written as the writer's
+// Flate image data in the smallest exact form (pdfwriter/lossless_image.h).
+#include <windows.h>
+#include <wincodec.h>
+
+#include "imaging/image_decode.h"
+#include "pdfwriter/pdf_writer.h"
+
+// Writes the first frame of the image file at path, scaled down to the limits as
+// DecodeImageFile does and composed over white, as Flate image data at dataPath (any
+// length; replaced if it exists), and its form into *form. Two passes over the
+// decoder's rows, a strip at a time: one finds the form, the other encodes; a photo's
+// first strip already settles its form. limits.reserve is asked for one strip;
+// frameSize, when not null, receives the frame's own size; factory may be null. S_OK
+// only when every strip was read and the data are complete; otherwise the failed
+// step's result, and dataPath may hold a partial file, which the caller removes.
+HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
+                                    const DecodeLimits& limits, FrameSize* frameSize,
+                                    const wchar_t* dataPath, FPDF_FLATEFORM* form);
+
+// The same for image, a 32-bit top-down DIB section already as it is to be shown
+// (upright, on white). The image stays the caller's.
+HRESULT EncodeLosslessFile(HBITMAP image, const wchar_t* dataPath, FPDF_FLATEFORM* form);
