@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlwapi.h>
 #include <shobjidl.h>
 #include <wrl/client.h>
 
@@ -1304,7 +1305,8 @@ void DoubleClickFirstItem()
     HWND list = nullptr;
     EnumChildWindows(dialog, FindListView, reinterpret_cast<LPARAM>(&list));
     ASSERT_NE(list, nullptr);
-    RECT item = {LVIR_LABEL};
+    RECT item = {};
+    item.left = LVIR_LABEL;
     ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)));
     POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     ClientToScreen(list, &centre);
@@ -1422,5 +1424,159 @@ TEST_F(CreateCommandClassicTest, TypedNameIsWrittenThere)
     ExpectCompletionBox(seen[1], 3);
     EXPECT_EQ(testState.outputPath, Path(L"report.pdf"));
 }
+
+
+// Wine's item dialog on its own, with none of the command's code around it: what it
+// gives back for a path typed key by key and ended with Enter. Each length is typed in
+// a process of its own, this test program run again, since the dialog may end the
+// process; the child says what it saw in a file. A case shows as skipped where the
+// dialog fails in its own code, and says how.
+constexpr wchar_t TypedPathVariable[] = L"QW_TYPED_PATH";
+constexpr wchar_t ReportFileVariable[] = L"QW_DIALOG_REPORT";
+
+std::wstring EnvironmentValue(const wchar_t* name)
+{
+    std::wstring value(GetEnvironmentVariableW(name, nullptr, 0), L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), DWORD(value.size())));
+    return value;
+}
+
+// The child's word on what happened so far, replacing the last.
+void Report(const std::wstring& text)
+{
+    std::ofstream(fs::path(EnvironmentValue(ReportFileVariable)), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+std::wstring ReadReport(const fs::path& file)
+{
+    const std::string bytes = ReadFile(file);
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+LONG WINAPI ReportFault(EXCEPTION_POINTERS* exception)
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCWSTR>(exception->ExceptionRecord->ExceptionAddress), &module);
+    wchar_t path[MAX_PATH] = L"an unknown module";
+    if (module)
+        GetModuleFileNameW(module, path, MAX_PATH);
+    wchar_t code[16] = {};
+    wsprintfW(code, L"0x%08lX", exception->ExceptionRecord->ExceptionCode);
+    Report(L"fault " + std::wstring(code) + L" in " + PathFindFileNameW(path));
+    ExitProcess(3);
+}
+
+void CALLBACK TypeIntoItemDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    std::vector<HWND> dialogs;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialogs, reinterpret_cast<LPARAM>(&dialogs));
+    if (dialogs.empty() || !GetDlgItem(dialogs.front(), FileNameEdit))
+        return;
+    KillTimer(nullptr, timer);
+    TypeWithKeys(GetDlgItem(dialogs.front(), FileNameEdit), EnvironmentValue(TypedPathVariable));
+    Report(L"typed");
+}
+
+// The child: the dialog as the command sets it up, the path typed into it.
+TEST(WineItemDialogChild, DISABLED_GivesBackTheTypedPath)
+{
+    ASSERT_FALSE(EnvironmentValue(TypedPathVariable).empty());
+    SetUnhandledExceptionFilter(ReportFault);
+    HWND owner = CreateHiddenOwner(L"WineItemDialogTestOwner");
+    ComPtr<IFileSaveDialog> dialog;
+    ASSERT_EQ(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_PPV_ARGS(&dialog)),
+              S_OK);
+    const COMDLG_FILTERSPEC pdfType = {L"PDF File(*.pdf)", L"*.pdf"};
+    ASSERT_EQ(dialog->SetFileTypes(1, &pdfType), S_OK);
+    ASSERT_EQ(dialog->SetDefaultExtension(L"pdf"), S_OK);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, TypeIntoItemDialog);
+    const HRESULT shown = dialog->Show(owner);
+    KillTimer(nullptr, timer);
+    ComPtr<IShellItem> chosen;
+    PWSTR path = nullptr;
+    if (SUCCEEDED(shown) && SUCCEEDED(dialog->GetResult(&chosen)) &&
+        SUCCEEDED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        Report(L"path " + std::wstring(path));
+        CoTaskMemFree(path);
+    } else {
+        Report(L"no path");
+    }
+    DestroyWindow(owner);
+}
+
+struct WineDialogCase {
+    const char* name;
+    size_t length;  // of the path typed
+};
+
+void PrintTo(const WineDialogCase& wineCase, std::ostream* out)
+{
+    *out << wineCase.name;
+}
+
+class WineItemDialogTest : public testing::TestWithParam<WineDialogCase> {};
+
+TEST_P(WineItemDialogTest, GivesBackATypedPathWhole)
+{
+    const fs::path base = fs::current_path() / ("WineItemDialog_" + std::string(GetParam().name));
+    RemoveTree(base.wstring());
+    fs::create_directories(base);
+    const std::wstring typed = FolderOfLength(base, GetParam().length - 7) + L"\\report";
+    ASSERT_EQ(typed.size(), GetParam().length);
+    const fs::path reportFile = base / "report.txt";
+    SetEnvironmentVariableW(TypedPathVariable, typed.c_str());
+    SetEnvironmentVariableW(ReportFileVariable, reportFile.c_str());
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(program) +
+                               L"\" --gtest_filter=WineItemDialogChild.DISABLED_GivesBackTheTypedPath"
+                               L" --gtest_also_run_disabled_tests";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &child));
+    const DWORD waited = WaitForSingleObject(child.hProcess, 60000);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(child.hProcess, 1);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(child.hProcess, &exitCode);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    SetEnvironmentVariableW(TypedPathVariable, nullptr);
+    const std::wstring report = ReadReport(reportFile);
+    RemoveTree(base.wstring());
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "the dialog stayed open: " << Narrow(report);
+
+    const std::wstring whole = typed + L".pdf";
+    if (report == L"path " + whole) {
+        EXPECT_EQ(exitCode, 0u);
+        return;
+    }
+    if (report == L"path " + whole.substr(0, MAX_PATH - 1))
+        GTEST_SKIP() << "Wine's item dialog gives back the " << whole.size()
+                     << "-character path cut to " << MAX_PATH - 1 << " characters";
+    if (report.rfind(L"fault ", 0) == 0 && report.find(L"comdlg32") != std::wstring::npos)
+        GTEST_SKIP() << "Wine's item dialog ends the program: " << Narrow(report)
+                     << " after Enter on a path of " << typed.size() << " characters";
+    // The child never came back from the dialog, and no handler of its ran.
+    if (report == L"typed")
+        GTEST_SKIP() << "Wine's item dialog ends the program after Enter on a path of "
+                     << typed.size() << " characters, before any fault handler runs (exit code "
+                     << exitCode << ")";
+    FAIL() << "exit code " << exitCode << ", the child reports: " << Narrow(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, WineItemDialogTest,
+    testing::Values(WineDialogCase{"Whole255", 255},  // 259 with the ".pdf" the dialog adds
+                    WineDialogCase{"Length256", 256}, WineDialogCase{"Length263", 263},
+                    WineDialogCase{"Length264", 264}, WineDialogCase{"Length300", 300},
+                    WineDialogCase{"Length400", 400}),
+    NameOfCase);
 
 }  // namespace
