@@ -164,6 +164,11 @@ const wchar_t* LongPathProblem(const std::wstring& folder, const std::wstring& t
     return nullptr;
 }
 
+bool TooLongForTheDialog(const std::wstring& folder, const std::wstring& typed)
+{
+    return !typed.empty() && PathAsTyped(folder, typed).size() > DialogPathLimit;
+}
+
 // Save on a path too long for the dialog's own code: the path is taken and the dialog
 // ends, or a box over it says why not and it stays open. False for a path the dialog
 // can take, which goes on to its own code.
@@ -171,10 +176,8 @@ bool TakeLongPath(OpenDialog& open)
 {
     const std::wstring typed = NameBoxText(open);
     open.typed = typed;
-    if (typed.empty())
-        return false;
     const std::wstring folder = FolderShown(open);
-    if (PathAsTyped(folder, typed).size() <= DialogPathLimit)
+    if (!TooLongForTheDialog(folder, typed))
         return false;
     std::wstring full;
     if (const wchar_t* problem = LongPathProblem(folder, typed, full)) {
@@ -213,6 +216,49 @@ void WatchSaveButton(OpenDialog& open, HWND window)
     SetWindowSubclass(window, SaveDialogProc, 0, reinterpret_cast<DWORD_PTR>(&open));
 }
 
+// A file chosen in the item dialog's list by a double click or Enter goes to the
+// dialog's own code as Save would, the name box holding its name: one whose path is
+// too long for that code goes to the Save button instead.
+bool FileChosenTooLong(const OpenDialog& open)
+{
+    ComPtr<IShellItem> selected;
+    SFGAOF attributes = 0;
+    if (FAILED(open.itemDialog->GetCurrentSelection(&selected)) ||
+        FAILED(selected->GetAttributes(SFGAO_FOLDER, &attributes)) ||
+        (attributes & SFGAO_FOLDER))
+        return false;
+    return TooLongForTheDialog(FolderShown(open), NameBoxText(open));
+}
+
+LRESULT CALLBACK FileListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                              UINT_PTR, DWORD_PTR data)
+{
+    const OpenDialog& open = *reinterpret_cast<const OpenDialog*>(data);
+    switch (message) {
+    case WM_LBUTTONDBLCLK:
+    case WM_KEYDOWN:
+        if ((message == WM_LBUTTONDBLCLK || wParam == VK_RETURN) && FileChosenTooLong(open)) {
+            SendMessageW(open.window, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(list, FileListProc, 0);
+        break;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+BOOL CALLBACK WatchListView(HWND window, LPARAM open)
+{
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, int(std::size(className)));
+    // Again on a list already watched only updates its data.
+    if (wcscmp(className, WC_LISTVIEWW) == 0)
+        SetWindowSubclass(window, FileListProc, 0, DWORD_PTR(open));
+    return TRUE;
+}
+
 // The item dialog's events, for its window as it opens and the name box as it
 // closes. It lives on the stack of the Show that it watches.
 class SaveDialogEvents final : public IFileDialogEvents {
@@ -247,7 +293,14 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE OnFolderChanging(IFileDialog*, IShellItem*) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE OnSelectionChange(IFileDialog*) override { return S_OK; }
+    // A file is selected before it can be chosen in the list, in whichever list the
+    // dialog shows now.
+    HRESULT STDMETHODCALLTYPE OnSelectionChange(IFileDialog*) override
+    {
+        if (open_.window)
+            EnumChildWindows(open_.window, WatchListView, reinterpret_cast<LPARAM>(&open_));
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE OnShareViolation(IFileDialog*, IShellItem*,
                                                FDE_SHAREVIOLATION_RESPONSE*) override
     {

@@ -130,6 +130,7 @@ struct Answer {
     std::function<void()> meanwhile;  // what else happens while the window is open
     Stop stop = Stop::none;           // progress window
     bool keys = false;                // save dialog: typed key by key, then Enter
+    bool meanwhileAnswers = false;    // save dialog: what happens meanwhile is the answer
 };
 
 Answer TypeName(const wchar_t* name)
@@ -332,7 +333,9 @@ void Respond(HWND window, bool isSaveDialog)
     const Answer& answer = driver.answers[driver.nextAnswer++];
     if (answer.meanwhile)
         answer.meanwhile();
-    if (isSaveDialog && answer.keys) {
+    if (isSaveDialog && answer.meanwhileAnswers) {
+        return;
+    } else if (isSaveDialog && answer.keys) {
         TypeWithKeys(FileNameBox(window), answer.typed);
     } else if (isSaveDialog && (answer.typed || answer.asProposed)) {
         if (answer.typed)
@@ -1297,8 +1300,7 @@ BOOL CALLBACK FindListView(HWND window, LPARAM found)
     return FALSE;
 }
 
-// Double-clicks the first item of the item dialog's file list with the mouse, and waits
-// until the dialog shows another folder.
+// Double-clicks the first item of the item dialog's file list with the mouse.
 void DoubleClickFirstItem()
 {
     HWND dialog = ItemDialogWindow();
@@ -1310,12 +1312,18 @@ void DoubleClickFirstItem()
     ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)));
     POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     ClientToScreen(list, &centre);
-    const std::wstring before = ItemDialogFolder();
     MovePointerTo(centre.x, centre.y);
     for (int click = 0; click < 2; ++click) {
         PressLeftButton(true);
         PressLeftButton(false);
     }
+}
+
+// Enters the subfolder listed first, and waits until the dialog shows it.
+void EnterFirstSubfolder()
+{
+    const std::wstring before = ItemDialogFolder();
+    DoubleClickFirstItem();
     for (int wait = 0; wait < 100 && ItemDialogFolder() == before; ++wait) {
         PumpMessages();
         Sleep(50);
@@ -1339,7 +1347,7 @@ TEST_P(CreateCommandRefusedTest, LongPathRefusedWithABoxOverTheDialog)
         wcscpy_s(testState.outputPath, (deep + L"\\proposal.pdf").c_str());
         typed = refused.below;
         answer = TypeKeys(typed.c_str());
-        answer.meanwhile = DoubleClickFirstItem;
+        answer.meanwhile = EnterFirstSubfolder;
     } else {
         ProposeFolder();
         if (refused.below)
@@ -1375,6 +1383,31 @@ INSTANTIATE_TEST_SUITE_P(
                     L"このフォルダーのパスはダイアログで扱える長さを超えています。\n"
                     L"保存先をドライブ名からのフルパスで入力してください。"}),
     NameOfCase);
+
+
+// A file chosen in the list with a double click, in a folder the dialog opens in, on a
+// path too long for Wine's item dialog (which ends the program there): it is saved
+// there, after the question about the file that is there.
+TEST_F(CreateCommandTest, FileChosenInTheListOnALongPathIsSavedThere)
+{
+    const std::wstring opened = FolderOfLength(folder, 240);
+    const std::wstring name = L"existing-report-name-long.pdf";
+    const std::wstring existing = opened + L"\\" + name;
+    std::ofstream(fs::path(Extended(existing))) << "old";
+    wcscpy_s(testState.outputPath, (opened + L"\\proposal.pdf").c_str());
+    Answer doubleClick;
+    doubleClick.meanwhile = DoubleClickFirstItem;
+    doubleClick.meanwhileAnswers = true;
+    const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(FailOnCrash);
+    const auto seen = RunCreate(owner, {doubleClick, Click(IDYES), Click(IDOK)});
+    SetUnhandledExceptionFilter(previous);
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0]);
+    ExpectQuestion(seen[1], name);
+    ExpectCompletionBox(seen[2], 3);
+    EXPECT_EQ(std::wstring(testState.outputPath), existing);
+    EXPECT_EQ(ReadFile(Extended(existing)).substr(0, 5), "%PDF-");
+}
 
 class CreateCommandClassicTest : public CreateCommandTest {
 protected:
