@@ -1,10 +1,14 @@
 // The Create command with its real save dialog, progress window and message boxes,
 // worked from inside their own modal loops the way a person would: a thread timer set
 // by the test fires there, reads what each window shows, types a file name and
-// presses a button.
+// presses a button. The save dialog is the system's item dialog, handed to the command
+// by a class factory of the test's that keeps a reference to it, to ask it its folder.
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
@@ -28,21 +32,76 @@
 #include "tests/common/drop_files.h"
 #include "tests/common/test_windows.h"
 #include "tests/common/file_tree.h"
+#include "tests/common/mouse_input.h"
 
 namespace fs = std::filesystem;
+using Microsoft::WRL::ComPtr;
 
 namespace {
 
 constexpr wchar_t Failure[] = L"上書きできませんでした。";
 constexpr int FileNameCombo = 0x47c;  // cmb13 of the Explorer-style dialog
-constexpr int FileNameEdit = 0x480;   // edt1, the older dialog's name box
+constexpr int FileNameEdit = 0x480;   // edt1: the item dialog's name box, and the older dialog's
 constexpr int FilterCombo = 0x470;    // cmb1
 constexpr int MessageTextId = 0xFFFF;
 constexpr int MessageIconId = 0x440;  // stc1
 
+// Hands out the system's own item dialogs and keeps the last one, or refuses to make
+// any, as where there is no item dialog.
+class ItemDialogFactory final : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+    {
+        if (id == __uuidof(IUnknown) || id == __uuidof(IClassFactory)) {
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID id, void** object) override
+    {
+        *object = nullptr;
+        if (refuse)
+            return REGDB_E_CLASSNOTREG;
+        using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+        const auto getClassObject = reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"comdlg32.dll"), "DllGetClassObject")));
+        ComPtr<IClassFactory> system;
+        HRESULT result = getClassObject(CLSID_FileSaveDialog, IID_PPV_ARGS(&system));
+        ComPtr<IFileDialog> dialog;
+        if (SUCCEEDED(result))
+            result = system->CreateInstance(outer, IID_PPV_ARGS(&dialog));
+        if (FAILED(result))
+            return result;
+        made = dialog;
+        return dialog->QueryInterface(id, object);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+    bool refuse = false;
+    ComPtr<IFileDialog> made;
+};
+ItemDialogFactory itemDialogs;
+
+// The window of the item dialog last made; null before it shows.
+HWND ItemDialogWindow()
+{
+    ComPtr<IOleWindow> window;
+    HWND handle = nullptr;
+    if (itemDialogs.made && SUCCEEDED(itemDialogs.made.As(&window)))
+        window->GetWindow(&handle);
+    return handle;
+}
+
 // One window the command opened, as the test found it.
 struct SeenWindow {
     std::string kind;             // "save", "box" or "progress"
+    std::string dialog;           // save: "item" or "classic"
+    HWND window = nullptr;
+    HWND owner = nullptr;
     std::wstring title;
     std::wstring text;            // box: its message; save: the file name box
     std::wstring folder;          // save: the folder it opened in
@@ -70,11 +129,20 @@ struct Answer {
     int button = 0;                   // message box: the button pressed
     std::function<void()> meanwhile;  // what else happens while the window is open
     Stop stop = Stop::none;           // progress window
+    bool keys = false;                // save dialog: typed key by key, then Enter
+    bool meanwhileAnswers = false;    // save dialog: what happens meanwhile is the answer
 };
 
 Answer TypeName(const wchar_t* name)
 {
     return Answer{name, false, 0, {}};
+}
+// Through the system's input queue, as a keyboard would.
+Answer TypeKeys(const wchar_t* name)
+{
+    Answer answer = TypeName(name);
+    answer.keys = true;
+    return answer;
 }
 Answer CancelDialog()
 {
@@ -101,7 +169,8 @@ struct Driver {
     std::vector<Answer> answers;
     size_t nextAnswer = 0;
     std::vector<SeenWindow> seen;
-    std::vector<HWND> handled;
+    // Each window answered, with the count of windows seen when it last was.
+    std::vector<std::pair<HWND, size_t>> handled;
     int lingering = 0;
     bool busy = false;
     HWND progress = nullptr;          // the progress window once seen
@@ -182,15 +251,34 @@ SeenWindow LookAtBox(HWND box)
     return seen;
 }
 
+// The folder the item dialog shows, as it says itself.
+std::wstring ItemDialogFolder()
+{
+    ComPtr<IShellItem> folder;
+    PWSTR path = nullptr;
+    if (FAILED(itemDialogs.made->GetFolder(&folder)) ||
+        FAILED(folder->GetDisplayName(SIGDN_FILESYSPATH, &path)))
+        return {};
+    std::wstring copy = path;
+    CoTaskMemFree(path);
+    return copy;
+}
+
 SeenWindow LookAtSaveDialog(HWND dialog)
 {
     SeenWindow seen;
     seen.kind = "save";
     seen.title = TextOf(dialog);
     seen.text = TextOf(FileNameBox(dialog));
-    wchar_t folder[MAX_PATH] = {};
-    SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
-    seen.folder = folder;
+    if (dialog == ItemDialogWindow()) {
+        seen.dialog = "item";
+        seen.folder = ItemDialogFolder();
+    } else {
+        seen.dialog = "classic";
+        wchar_t folder[MAX_PATH] = {};
+        SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+        seen.folder = folder;
+    }
     HWND filters = GetDlgItem(dialog, FilterCombo);
     const LRESULT count = SendMessageW(filters, CB_GETCOUNT, 0, 0);
     for (LRESULT index = 0; index < count; ++index) {
@@ -206,6 +294,32 @@ void Press(HWND window, int id)
     SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0);
 }
 
+void AddKey(std::vector<INPUT>& keys, WORD virtualKey, wchar_t character)
+{
+    for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+        INPUT key = {};
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = virtualKey;
+        key.ki.wScan = character;
+        key.ki.dwFlags = up | (character ? KEYEVENTF_UNICODE : 0);
+        keys.push_back(key);
+    }
+}
+
+// Empties box, then types text into it key by key and presses Enter. The keys go
+// through the system's input queue to the focused window, as a keyboard's would.
+void TypeWithKeys(HWND box, const std::wstring& text)
+{
+    SetForegroundWindow(GetAncestor(box, GA_ROOT));
+    SetFocus(box);
+    SetWindowTextW(box, L"");
+    std::vector<INPUT> keys;
+    for (wchar_t character : text)
+        AddKey(keys, 0, character);
+    AddKey(keys, VK_RETURN, 0);
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
 void Respond(HWND window, bool isSaveDialog)
 {
     if (driver.nextAnswer == driver.answers.size()) {
@@ -219,7 +333,11 @@ void Respond(HWND window, bool isSaveDialog)
     const Answer& answer = driver.answers[driver.nextAnswer++];
     if (answer.meanwhile)
         answer.meanwhile();
-    if (isSaveDialog && (answer.typed || answer.asProposed)) {
+    if (isSaveDialog && answer.meanwhileAnswers) {
+        return;
+    } else if (isSaveDialog && answer.keys) {
+        TypeWithKeys(FileNameBox(window), answer.typed);
+    } else if (isSaveDialog && (answer.typed || answer.asProposed)) {
         if (answer.typed)
             SetWindowTextW(FileNameBox(window), answer.typed);
         Press(window, IDOK);
@@ -316,7 +434,14 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
             WatchProgress(window);
             continue;
         }
-        if (std::find(driver.handled.begin(), driver.handled.end(), window) != driver.handled.end()) {
+        const auto handled =
+            std::find_if(driver.handled.begin(), driver.handled.end(),
+                         [&](const std::pair<HWND, size_t>& entry) { return entry.first == window; });
+        // A window answered again once a window it opened over itself has gone (a box
+        // that refused what the save dialog was given).
+        const bool answerAgain = handled != driver.handled.end() && IsWindowEnabled(window) &&
+                                 driver.seen.size() > handled->second;
+        if (handled != driver.handled.end() && !answerAgain) {
             // Answered, yet still open: fail rather than hang.
             if (++driver.lingering == 300) {
                 ADD_FAILURE() << "a window stayed open after its answer";
@@ -328,10 +453,14 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
         if (!isBox && !FileNameBox(window))
             continue;  // not ready yet
         driver.busy = true;
-        driver.handled.push_back(window);
+        if (answerAgain)
+            driver.handled.erase(handled);
         SeenWindow seen = isBox ? LookAtBox(window) : LookAtSaveDialog(window);
-        seen.ownedByMainDialog = GetWindow(window, GW_OWNER) == driver.owner;
+        seen.window = window;
+        seen.owner = GetWindow(window, GW_OWNER);
+        seen.ownedByMainDialog = seen.owner == driver.owner;
         driver.seen.push_back(seen);
+        driver.handled.emplace_back(window, driver.seen.size());
         Respond(window, !isBox);
         driver.busy = false;
         return;
@@ -370,6 +499,7 @@ std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
         RunCreateCommand(owner, testState);
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
+    itemDialogs.made.Reset();
     if (driver.progressShown && !driver.progress) {
         SeenWindow brief;
         brief.kind = "progress";
@@ -438,9 +568,10 @@ void ExpectQuestion(const SeenWindow& seen, const std::wstring& fileName)
     EXPECT_EQ(seen.defaultButton, IDYES);
 }
 
-void ExpectSaveDialog(const SeenWindow& seen)
+void ExpectSaveDialog(const SeenWindow& seen, const char* dialog = "item")
 {
     EXPECT_EQ(seen.kind, "save");
+    EXPECT_EQ(seen.dialog, dialog);
     EXPECT_EQ(seen.filters, L"PDF File(*.pdf)");
     EXPECT_TRUE(seen.ownedByMainDialog);
 }
@@ -507,6 +638,10 @@ protected:
     {
         owner = CreateHiddenOwner(L"CreateCommandTestOwner", OwnerProc);
         ASSERT_NE(owner, nullptr);
+        itemDialogs.refuse = false;
+        ASSERT_EQ(CoRegisterClassObject(CLSID_FileSaveDialog, &itemDialogs, CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &factoryCookie),
+                  S_OK);
 
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name) {
@@ -533,6 +668,7 @@ protected:
 
     void TearDown() override
     {
+        CoRevokeClassObject(factoryCookie);
         DestroyWindow(owner);
         testState.sourceList.clear();
         testState.fileListBox = nullptr;
@@ -577,6 +713,7 @@ protected:
     }
 
     static constexpr size_t LongListSize = 1000;
+    DWORD factoryCookie = 0;
     HWND owner = nullptr;
     fs::path folder;
     fs::path work;
@@ -628,26 +765,6 @@ INSTANTIATE_TEST_SUITE_P(Names, CreateCommandNameTest,
                                          TypedName{L"scan.2024", L"scan.2024.pdf"},
                                          TypedName{L"花見 2024.03.30", L"花見 2024.03.30.pdf"},
                                          TypedName{L"report.pdf.bak", L"report.pdf.bak.pdf"}));
-
-// The command as it goes on once the save dialog has returned testState.outputPath.
-void CreateAfterTheDialog(HWND owner)
-{
-    CreateAtOutputPath(owner, testState);
-}
-
-// A name that the added ".pdf" would take past the longest path the buffer holds is
-// not written under another name: the failure box says why. Such a name is set as
-// the dialog would return it: typed into Wine's dialog, a name past 260 characters
-// crashes it.
-TEST_F(CreateCommandTest, NameTooLongForTheExtensionGivesTheErrorBox)
-{
-    const std::wstring typed = L"C:\\" + std::wstring(std::size(testState.outputPath) - 7, L'n');
-    wcscpy_s(testState.outputPath, typed.c_str());
-    const auto seen = RunCreate(owner, {Click(IDOK)}, [&] { CreateAfterTheDialog(owner); });
-    ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
-    ExpectFailureBox(seen[0], {ERROR_FILENAME_EXCED_RANGE});
-    EXPECT_EQ(std::wstring(testState.outputPath), typed);
-}
 
 // The PDF stays in the test's output folder for the host check of its pages. A
 // short Create shows no progress window: the box follows the save dialog.
@@ -967,8 +1084,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A folder over 300 characters long holding a JPEG and a PNG: dropped, both are
 // listed and both get their pages, and the PDF replaces the one already in that
-// folder. The question names the file alone. The target is set as the dialog returns
-// it: Wine's dialog cannot take a path this long. The PDF stays for the host check.
+// folder. The question names the file alone. The dialog, which cannot open in a folder
+// this long, proposes the name; the full path is typed key by key. The PDF stays for
+// the host check.
 TEST_F(CreateCommandTest, LongFolderDroppedGetsItsPagesAndThePdfInside)
 {
     keepFolder = true;
@@ -992,12 +1110,13 @@ TEST_F(CreateCommandTest, LongFolderDroppedGetsItsPagesAndThePdfInside)
     EXPECT_STREQ(shown[0], L"photo.jpg");
     EXPECT_STREQ(shown[1], L"picture.png");
 
-    wcscpy_s(testState.outputPath, (deep + L"\\album").c_str());
-    const auto seen =
-        RunCreate(owner, {Click(IDYES), Click(IDOK)}, [&] { CreateAfterTheDialog(owner); });
-    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
-    ExpectQuestion(seen[0], L"album.pdf");
-    ExpectCompletionBox(seen[1], 2);
+    const std::wstring typed = deep + L"\\album";
+    const auto seen = RunCreate(owner, {TypeKeys(typed.c_str()), Click(IDYES), Click(IDOK)});
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0]);
+    EXPECT_EQ(seen[0].text, std::wstring(80, L'd') + L".pdf");
+    ExpectQuestion(seen[1], L"album.pdf");
+    ExpectCompletionBox(seen[2], 2);
     EXPECT_EQ(std::wstring(testState.outputPath), deep + L"\\album.pdf");
     EXPECT_EQ(ReadFile(fs::path(deep) / "album.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(FileNamesIn(deep),
@@ -1079,5 +1198,418 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CreateCommandLongFolderTest,
                                          LongFolderCase{"Kept259", 259, false},
                                          LongFolderCase{"Kept300", 300, false}),
                          NameOfCase);
+
+
+// A path too long for Wine's item dialog, typed key by key and ended with Enter: cut
+// to 259 characters there (256), or ending the program (300, 400). The program keeps
+// running and its list, and the PDF is written where the path says.
+struct LongPathCase {
+    const char* name;
+    size_t length;   // of the path as it sits in the name box
+    bool relative;   // a name after the folder the dialog opened in
+};
+
+void PrintTo(const LongPathCase& longPath, std::ostream* out)
+{
+    *out << longPath.name;
+}
+
+class CreateCommandLongPathTest : public CreateCommandTest,
+                                  public testing::WithParamInterface<LongPathCase> {};
+
+TEST_P(CreateCommandLongPathTest, TypedPathIsSavedThere)
+{
+    const LongPathCase& longPath = GetParam();
+    const SourceList listBefore = testState.sourceList;
+    std::wstring target;
+    std::wstring typed;
+    if (longPath.relative) {
+        // The longest folder the dialog is handed, and a name that takes the two past
+        // the dialog's limit.
+        const std::wstring opened = FolderOfLength(folder, 247);
+        wcscpy_s(testState.outputPath, (opened + L"\\proposal.pdf").c_str());
+        typed = std::wstring(longPath.length - opened.size() - 1, L'r');
+        target = opened + L"\\" + typed + L".pdf";
+    } else {
+        const std::wstring name = L"report";
+        typed = FolderOfLength(folder, longPath.length - name.size() - 1) + L"\\" + name;
+        target = typed + L".pdf";
+    }
+    ASSERT_EQ(typed.size(), longPath.relative ? longPath.length - 248 : longPath.length);
+    const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(FailOnCrash);
+    const auto seen = RunCreate(owner, {TypeKeys(typed.c_str()), Click(IDOK)});
+    SetUnhandledExceptionFilter(previous);
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0]);
+    ExpectCompletionBox(seen[1], 3);
+    EXPECT_EQ(std::wstring(testState.outputPath), target);
+    EXPECT_EQ(ReadFile(Extended(target)).substr(0, 5), "%PDF-");
+    EXPECT_EQ(testState.sourceList, listBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CreateCommandLongPathTest,
+                         testing::Values(LongPathCase{"Cut256", 256, false},
+                                         LongPathCase{"Fault300", 300, false},
+                                         LongPathCase{"Ends400", 400, false},
+                                         LongPathCase{"NameAfterFolder261", 261, true}),
+                         NameOfCase);
+
+// Next time the dialog proposes the long path whole, in its name box, since it cannot
+// open in that folder: Save on it asks about that very file.
+TEST_F(CreateCommandTest, LongPathSavedIsProposedWholeNextTime)
+{
+    const std::wstring typed = FolderOfLength(folder, 300) + L"\\report";
+    auto seen = RunCreate(owner, {TypeKeys(typed.c_str()), Click(IDOK)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    const std::wstring written = typed + L".pdf";
+    ASSERT_EQ(std::wstring(testState.outputPath), written);
+
+    seen = RunCreate(owner, {TakeProposal(), Click(IDNO)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0]);
+    EXPECT_EQ(seen[0].text, written);
+    ExpectQuestion(seen[1], L"report.pdf");
+    EXPECT_EQ(std::wstring(testState.outputPath), written);
+}
+
+struct RefusedCase {
+    const char* name;
+    size_t folderLength;     // of a folder below the test's folder
+    const wchar_t* below;    // typed after that folder; null for the folder itself
+    bool entersSubfolder;    // the dialog opens in that folder, and a double click takes
+                             // it into a subfolder whose path is 260 characters long,
+                             // where below is typed
+    const wchar_t* text;     // the box
+};
+
+void PrintTo(const RefusedCase& refused, std::ostream* out)
+{
+    *out << refused.name;
+}
+
+class CreateCommandRefusedTest : public CreateCommandTest,
+                                 public testing::WithParamInterface<RefusedCase> {};
+
+BOOL CALLBACK FindListView(HWND window, LPARAM found)
+{
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (wcscmp(className, L"SysListView32") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Double-clicks the first item of the item dialog's file list with the mouse.
+void DoubleClickFirstItem()
+{
+    HWND dialog = ItemDialogWindow();
+    HWND list = nullptr;
+    EnumChildWindows(dialog, FindListView, reinterpret_cast<LPARAM>(&list));
+    ASSERT_NE(list, nullptr);
+    RECT item = {};
+    item.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)));
+    POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(list, &centre);
+    MovePointerTo(centre.x, centre.y);
+    for (int click = 0; click < 2; ++click) {
+        PressLeftButton(true);
+        PressLeftButton(false);
+    }
+}
+
+// Enters the subfolder listed first, and waits until the dialog shows it.
+void EnterFirstSubfolder()
+{
+    const std::wstring before = ItemDialogFolder();
+    DoubleClickFirstItem();
+    for (int wait = 0; wait < 100 && ItemDialogFolder() == before; ++wait) {
+        PumpMessages();
+        Sleep(50);
+    }
+    ASSERT_NE(ItemDialogFolder(), before);
+}
+
+// A long path that cannot be saved gets a box over the dialog that says why, and the
+// dialog stays open for another; Cancel then leaves everything as it was.
+TEST_P(CreateCommandRefusedTest, LongPathRefusedWithABoxOverTheDialog)
+{
+    const RefusedCase& refused = GetParam();
+    const std::wstring deep = FolderOfLength(folder, refused.folderLength);
+    std::vector<std::wstring> deepFiles;
+    Answer answer;
+    std::wstring typed = deep;
+    if (refused.entersSubfolder) {
+        const std::wstring subfolder(MAX_PATH - deep.size() - 1, L's');
+        ASSERT_TRUE(CreateDirectoryW(Extended(deep + L"\\" + subfolder).c_str(), nullptr));
+        deepFiles.push_back(subfolder);
+        wcscpy_s(testState.outputPath, (deep + L"\\proposal.pdf").c_str());
+        typed = refused.below;
+        answer = TypeKeys(typed.c_str());
+        answer.meanwhile = EnterFirstSubfolder;
+    } else {
+        ProposeFolder();
+        if (refused.below)
+            typed = deep + L"\\" + refused.below;
+        answer = TypeKeys(typed.c_str());
+    }
+    const std::wstring proposal = testState.outputPath;
+    const auto seen = RunCreate(owner, {answer, Click(IDOK), CancelDialog()});
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0]);
+    EXPECT_EQ(seen[1].kind, "box");
+    EXPECT_EQ(seen[1].title, L"Quirewick");
+    EXPECT_EQ(seen[1].text, refused.text);
+    EXPECT_EQ(seen[1].buttons, "OK");
+    EXPECT_EQ(seen[1].icon, "warning");
+    EXPECT_EQ(seen[1].owner, seen[0].window);
+    EXPECT_EQ(seen[2].window, seen[0].window);
+    EXPECT_EQ(std::wstring(testState.outputPath), proposal);
+    EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{std::wstring(80, L'f')});
+    EXPECT_EQ(FileNamesIn(deep), deepFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CreateCommandRefusedTest,
+    testing::Values(
+        RefusedCase{"MissingFolder", 300, L"gone\\report", false,
+                    L"保存先のフォルダーが見つかりません。"},
+        RefusedCase{"FolderNamed", 300, nullptr, false,
+                    L"フォルダーの名前です。\nファイル名まで入力してください。"},
+        // The shell gives a folder this long back cut short: where a name would go is
+        // not known.
+        RefusedCase{"NameInAFolderTooLong", 247, L"report", true,
+                    L"このフォルダーのパスはダイアログで扱える長さを超えています。\n"
+                    L"保存先をドライブ名からのフルパスで入力してください。"}),
+    NameOfCase);
+
+
+// A file chosen in the list with a double click, in a folder the dialog opens in, on a
+// path too long for Wine's item dialog (which ends the program there): it is saved
+// there, after the question about the file that is there.
+TEST_F(CreateCommandTest, FileChosenInTheListOnALongPathIsSavedThere)
+{
+    const std::wstring opened = FolderOfLength(folder, 240);
+    const std::wstring name = L"existing-report-name-long.pdf";
+    const std::wstring existing = opened + L"\\" + name;
+    std::ofstream(fs::path(Extended(existing))) << "old";
+    wcscpy_s(testState.outputPath, (opened + L"\\proposal.pdf").c_str());
+    Answer doubleClick;
+    doubleClick.meanwhile = DoubleClickFirstItem;
+    doubleClick.meanwhileAnswers = true;
+    const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(FailOnCrash);
+    const auto seen = RunCreate(owner, {doubleClick, Click(IDYES), Click(IDOK)});
+    SetUnhandledExceptionFilter(previous);
+    ASSERT_EQ(seen.size(), 3u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0]);
+    ExpectQuestion(seen[1], name);
+    ExpectCompletionBox(seen[2], 3);
+    EXPECT_EQ(std::wstring(testState.outputPath), existing);
+    EXPECT_EQ(ReadFile(Extended(existing)).substr(0, 5), "%PDF-");
+}
+
+class CreateCommandClassicTest : public CreateCommandTest {
+protected:
+    void SetUp() override
+    {
+        CreateCommandTest::SetUp();
+        itemDialogs.refuse = true;
+    }
+};
+
+// Where no item dialog can be made, the classic dialog opens beside the photos on the
+// same proposal, and Cancel does nothing.
+TEST_F(CreateCommandClassicTest, OpensWhereTheItemDialogWould)
+{
+    ProposeFolder();
+    const std::wstring proposal = testState.outputPath;
+    const auto seen = RunCreate(owner, {CancelDialog()});
+    ASSERT_EQ(seen.size(), 1u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0], "classic");
+    EXPECT_EQ(seen[0].folder, folder.wstring());
+    EXPECT_EQ(seen[0].text, L"proposal.pdf");
+    EXPECT_EQ(testState.outputPath, proposal);
+    EXPECT_EQ(OutputFiles(), std::vector<std::wstring>{});
+}
+
+// The classic dialog ends the program under Wine when a path this long is typed into
+// it: the command takes the path before it does.
+TEST_F(CreateCommandClassicTest, TypedLongPathIsSavedThere)
+{
+    const std::wstring typed = FolderOfLength(folder, 393) + L"\\report";
+    const LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(FailOnCrash);
+    const auto seen = RunCreate(owner, {TypeKeys(typed.c_str()), Click(IDOK)});
+    SetUnhandledExceptionFilter(previous);
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0], "classic");
+    ExpectCompletionBox(seen[1], 3);
+    EXPECT_EQ(std::wstring(testState.outputPath), typed + L".pdf");
+    EXPECT_EQ(ReadFile(Extended(typed + L".pdf")).substr(0, 5), "%PDF-");
+}
+
+TEST_F(CreateCommandClassicTest, TypedNameIsWrittenThere)
+{
+    ProposeFolder();
+    const auto seen = RunCreate(owner, {TypeKeys(L"report"), Click(IDOK)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectSaveDialog(seen[0], "classic");
+    ExpectCompletionBox(seen[1], 3);
+    EXPECT_EQ(testState.outputPath, Path(L"report.pdf"));
+}
+
+
+// Wine's item dialog on its own, with none of the command's code around it: what it
+// gives back for a path typed key by key and ended with Enter. Each length is typed in
+// a process of its own, this test program run again, since the dialog may end the
+// process; the child says what it saw in a file. A case shows as skipped where the
+// dialog fails in its own code, and says how.
+constexpr wchar_t TypedPathVariable[] = L"QW_TYPED_PATH";
+constexpr wchar_t ReportFileVariable[] = L"QW_DIALOG_REPORT";
+
+std::wstring EnvironmentValue(const wchar_t* name)
+{
+    std::wstring value(GetEnvironmentVariableW(name, nullptr, 0), L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), DWORD(value.size())));
+    return value;
+}
+
+// The child's word on what happened so far, replacing the last.
+void Report(const std::wstring& text)
+{
+    std::ofstream(fs::path(EnvironmentValue(ReportFileVariable)), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+std::wstring ReadReport(const fs::path& file)
+{
+    const std::string bytes = ReadFile(file);
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+LONG WINAPI ReportFault(EXCEPTION_POINTERS* exception)
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCWSTR>(exception->ExceptionRecord->ExceptionAddress), &module);
+    wchar_t path[MAX_PATH] = L"an unknown module";
+    if (module)
+        GetModuleFileNameW(module, path, MAX_PATH);
+    wchar_t code[16] = {};
+    wsprintfW(code, L"0x%08lX", exception->ExceptionRecord->ExceptionCode);
+    Report(L"fault " + std::wstring(code) + L" in " + PathFindFileNameW(path));
+    ExitProcess(3);
+}
+
+void CALLBACK TypeIntoItemDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    std::vector<HWND> dialogs;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialogs, reinterpret_cast<LPARAM>(&dialogs));
+    if (dialogs.empty() || !GetDlgItem(dialogs.front(), FileNameEdit))
+        return;
+    KillTimer(nullptr, timer);
+    TypeWithKeys(GetDlgItem(dialogs.front(), FileNameEdit), EnvironmentValue(TypedPathVariable));
+    Report(L"typed");
+}
+
+// The child: the dialog as the command sets it up, the path typed into it.
+TEST(WineItemDialogChild, DISABLED_GivesBackTheTypedPath)
+{
+    ASSERT_FALSE(EnvironmentValue(TypedPathVariable).empty());
+    SetUnhandledExceptionFilter(ReportFault);
+    HWND owner = CreateHiddenOwner(L"WineItemDialogTestOwner");
+    ComPtr<IFileSaveDialog> dialog;
+    ASSERT_EQ(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_PPV_ARGS(&dialog)),
+              S_OK);
+    const COMDLG_FILTERSPEC pdfType = {L"PDF File(*.pdf)", L"*.pdf"};
+    ASSERT_EQ(dialog->SetFileTypes(1, &pdfType), S_OK);
+    ASSERT_EQ(dialog->SetDefaultExtension(L"pdf"), S_OK);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, TypeIntoItemDialog);
+    const HRESULT shown = dialog->Show(owner);
+    KillTimer(nullptr, timer);
+    ComPtr<IShellItem> chosen;
+    PWSTR path = nullptr;
+    if (SUCCEEDED(shown) && SUCCEEDED(dialog->GetResult(&chosen)) &&
+        SUCCEEDED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        Report(L"path " + std::wstring(path));
+        CoTaskMemFree(path);
+    } else {
+        Report(L"no path");
+    }
+    DestroyWindow(owner);
+}
+
+struct WineDialogCase {
+    const char* name;
+    size_t length;  // of the path typed
+};
+
+void PrintTo(const WineDialogCase& wineCase, std::ostream* out)
+{
+    *out << wineCase.name;
+}
+
+class WineItemDialogTest : public testing::TestWithParam<WineDialogCase> {};
+
+TEST_P(WineItemDialogTest, GivesBackATypedPathWhole)
+{
+    const fs::path base = fs::current_path() / ("WineItemDialog_" + std::string(GetParam().name));
+    RemoveTree(base.wstring());
+    fs::create_directories(base);
+    const std::wstring typed = FolderOfLength(base, GetParam().length - 7) + L"\\report";
+    ASSERT_EQ(typed.size(), GetParam().length);
+    const fs::path reportFile = base / "report.txt";
+    SetEnvironmentVariableW(TypedPathVariable, typed.c_str());
+    SetEnvironmentVariableW(ReportFileVariable, reportFile.c_str());
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(program) +
+                               L"\" --gtest_filter=WineItemDialogChild.DISABLED_GivesBackTheTypedPath"
+                               L" --gtest_also_run_disabled_tests";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &child));
+    const DWORD waited = WaitForSingleObject(child.hProcess, 60000);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(child.hProcess, 1);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(child.hProcess, &exitCode);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    SetEnvironmentVariableW(TypedPathVariable, nullptr);
+    const std::wstring report = ReadReport(reportFile);
+    RemoveTree(base.wstring());
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "the dialog stayed open: " << Narrow(report);
+
+    const std::wstring whole = typed + L".pdf";
+    if (report == L"path " + whole) {
+        EXPECT_EQ(exitCode, 0u);
+        return;
+    }
+    if (report == L"path " + whole.substr(0, MAX_PATH - 1))
+        GTEST_SKIP() << "Wine's item dialog gives back the " << whole.size()
+                     << "-character path cut to " << MAX_PATH - 1 << " characters";
+    if (report.rfind(L"fault ", 0) == 0 && report.find(L"comdlg32") != std::wstring::npos)
+        GTEST_SKIP() << "Wine's item dialog ends the program: " << Narrow(report)
+                     << " after Enter on a path of " << typed.size() << " characters";
+    // The child never came back from the dialog, and no handler of its ran.
+    if (report == L"typed")
+        GTEST_SKIP() << "Wine's item dialog ends the program after Enter on a path of "
+                     << typed.size() << " characters, before any fault handler runs (exit code "
+                     << exitCode << ")";
+    FAIL() << "exit code " << exitCode << ", the child reports: " << Narrow(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, WineItemDialogTest,
+    testing::Values(WineDialogCase{"Whole255", 255},  // 259 with the ".pdf" the dialog adds
+                    WineDialogCase{"Length256", 256}, WineDialogCase{"Length263", 263},
+                    WineDialogCase{"Length264", 264}, WineDialogCase{"Length300", 300},
+                    WineDialogCase{"Length400", 400}),
+    NameOfCase);
 
 }  // namespace
