@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the libFuzzer harnesses with clang and runs each for SECONDS (default 300):
-# the JPEG loader with the save, and the EXIF reader, each from its fixtures. Exits
+# the JPEG loader with the save, the EXIF reader and the resolution readers, each
+# from its fixtures. Exits
 # non-zero on a crash; the crashing input is left in build/fuzz/crashes.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -eu
@@ -25,3 +26,4 @@ fuzz() {
 
 fuzz jpeg_load_fuzz 4096 "$root/tests/pdfwriter/fixtures"
 fuzz exif_reader_fuzz 70000 "$root/tests/pdfwriter/fixtures/orientation"
+fuzz resolution_reader_fuzz 4096 "$root/tests/pdfwriter/fixtures/resolution"
