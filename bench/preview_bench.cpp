@@ -84,8 +84,7 @@ double TimeDecode(const std::vector<std::wstring>& files, bool kept)
     for (int round = 0; round < 2; ++round) {
         for (const std::wstring& path : files) {
             const double start = Now();
-            HBITMAP image = kept ? DecodeImageFile(nullptr, path.c_str(),
-                                                   {kDecodePixelBudget, 2048}, nullptr)
+            HBITMAP image = kept ? DecodeAtPreviewSize(path)
                                  : DecodeImageFile(path.c_str());
             times.push_back(Now() - start);
             DeleteObject(image);
@@ -115,8 +114,7 @@ SelectionTiming TimeSelectionChanges(HWND dialog, const std::vector<std::wstring
     for (int round = 0; round < 8; ++round) {
         const int index = (round + 1) % int(dropped.size());
         double start = Now();
-        DeleteObject(DecodeImageFile(nullptr, dropped[size_t(index)].c_str(),
-                                     {kDecodePixelBudget, 2048}, nullptr));
+        DeleteObject(DecodeAtPreviewSize(dropped[size_t(index)].c_str()));
         const double decode = Now() - start;
         SelectOnly(index);
         start = Now();
@@ -214,7 +212,7 @@ int wmain(int argc, wchar_t** argv)
 
     // One draw of a kept image into a window-sized memory bitmap.
     {
-        HBITMAP image = DecodeAtPreviewSize(files[0].c_str());
+        HBITMAP image = DecodeAtPreviewSize(files[0]);
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
         HBITMAP target = CreateCompatibleBitmap(screen, 640, 480);

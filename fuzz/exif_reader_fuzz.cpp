@@ -1,7 +1,9 @@
-// libFuzzer harness: arbitrary bytes as a JPEG file whose EXIF orientation is read
-// through a file access, from memory, and as an APP1 payload on its own. Aborts when
-// a reader asks for bytes outside the file or gives a value outside 1..8; ASan and
-// UBSan catch the rest. Build and run:
+// libFuzzer harness: arbitrary bytes as a JPEG file whose EXIF orientation and
+// DateTimeOriginal are read through a file access, from memory, and as an APP1
+// payload on its own. Aborts when a reader asks for bytes outside the file, the file
+// and memory readers disagree, an orientation lies outside 1..8, or a date found is
+// no date (0 while found, a field out of range); ASan and UBSan catch the rest.
+// Build and run:
 //   cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ && cmake --build build-fuzz
 //   build-fuzz/exif_reader_fuzz -max_len=70000 tests/pdfwriter/fixtures/orientation
 #include <cstdint>
@@ -20,7 +22,7 @@ struct FuzzFile {
 int GetBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
 {
     const FuzzFile& file = *static_cast<const FuzzFile*>(param);
-    if (size == 0 || uint64_t(position) + size > file.size)
+    if (size == 0 || size > 64 * 1024 || uint64_t(position) + size > file.size)
         std::abort();
     std::memcpy(buffer, file.data + position, size);
     return 1;
@@ -30,6 +32,26 @@ void Check(int orientation)
 {
     if (orientation < 1 || orientation > 8)
         std::abort();
+}
+
+// YYYYMMDDhhmmss when found, 0 when not.
+void CheckDate(bool found, uint64_t dateTime)
+{
+    if (found != (dateTime != 0))
+        std::abort();
+    if (!found)
+        return;
+    const uint64_t month = dateTime / 100000000 % 100;
+    const uint64_t day = dateTime / 1000000 % 100;
+    if (dateTime / 10000000000ull > 9999 || month < 1 || month > 12 || day < 1 || day > 31 ||
+        dateTime / 10000 % 100 > 23 || dateTime / 100 % 100 > 59 || dateTime % 100 > 59)
+        std::abort();
+}
+
+void CheckPayloadDate(const uint8_t* payload, size_t size)
+{
+    uint64_t dateTime = 0;
+    CheckDate(ReadExifDateTimeOriginal(payload, size, dateTime), dateTime);
 }
 
 }  // namespace
@@ -42,14 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(fromFile);
     if (ReadJpegOrientation(data, size) != fromFile)
         std::abort();
+    uint64_t dateFromFile = 0;
+    uint64_t dateFromMemory = 0;
+    const bool foundInFile = ReadJpegDateTimeOriginal(access, dateFromFile);
+    CheckDate(foundInFile, dateFromFile);
+    if (ReadJpegDateTimeOriginal(data, size, dateFromMemory) != foundInFile ||
+        dateFromMemory != dateFromFile)
+        std::abort();
     // The input itself as a payload, with "Exif\0\0" put before it half the time so
     // that the TIFF parser sees most inputs.
     Check(ReadExifOrientation(data, size));
+    CheckPayloadDate(data, size);
     if (size > 0 && (data[0] & 1)) {
         uint8_t* payload = static_cast<uint8_t*>(std::malloc(size + 5));
         std::memcpy(payload, "Exif\0\0", 6);
         std::memcpy(payload + 6, data + 1, size - 1);
         Check(ReadExifOrientation(payload, size + 5));
+        CheckPayloadDate(payload, size + 5);
         std::free(payload);
     }
     return 0;

@@ -2,7 +2,6 @@
 
 #include <shlwapi.h>
 
-#include <cstring>
 #include <memory>
 
 #include "platform/long_path.h"
@@ -10,21 +9,13 @@
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdf/page_layout.h"
+#include "pdfwriter/memory_access.h"
 #include "pdfwriter/pdf_writer.h"
 
 namespace {
 
-// The header bytes a worker read, served again to the page's load.
-int ReadHeaderBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    const std::vector<unsigned char>& header = static_cast<PreparedEntry*>(param)->header;
-    if (uint64_t(position) + size > header.size())
-        return 0;
-    std::memcpy(buffer, header.data() + position, size);
-    return 1;
-}
-
-// The save reads the entry's JPEG file again, as it is now.
+// The save reads the entry's JPEG file again, as it is now: a file of another length
+// than the one admitted is refused, and only its JPEG, SOI to EOI, is offered.
 int ReopenEntryData(void* source, FPDF_FILEACCESS* access)
 {
     PreparedEntry& entry = *static_cast<PreparedEntry*>(source);
@@ -33,6 +24,11 @@ int ReopenEntryData(void* source, FPDF_FILEACCESS* access)
         entry.saveError = GetLastError() != 0 ? GetLastError() : ERROR_FILE_INVALID;
         return 0;
     }
+    if (access->m_FileLen != entry.fileLength) {
+        entry.saveError = ERROR_FILE_INVALID;
+        return 0;
+    }
+    access->m_FileLen = entry.length;
     stream.release();
     return 1;
 }
@@ -52,10 +48,12 @@ bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, PreparedEntry& entry,
         DisplayedImageSize(entry.orientation, int(entry.width), int(entry.height));
     const PageLayout layout = ComputePageLayout(settings, shown.width, shown.height);
     const ImageMatrix matrix = OrientedImageMatrix(entry.orientation, layout);
+    // The header bytes the worker read, served again to the load.
+    const MemorySpan header{entry.header.data(), entry.header.size()};
     FPDF_FILEACCESS access{};
     access.m_FileLen = entry.length;
-    access.m_GetBlock = ReadHeaderBlock;
-    access.m_Param = &entry;
+    access.m_GetBlock = ReadMemorySpanBlock;
+    access.m_Param = const_cast<MemorySpan*>(&header);
     access.m_Reopen = ReopenEntryData;
     access.m_Close = CloseEntryData;
     access.m_Source = &entry;

@@ -97,20 +97,25 @@ bool IsJpegSource(const std::wstring& path)
     return _wcsicmp(extension, L".jpg") == 0 || _wcsicmp(extension, L".jpeg") == 0;
 }
 
-// Admits the JPEG file at path by the writer's own header walk, keeping the bytes
-// it read so that the page's load reads nothing again.
+// Admits the JPEG file at path only when it is whole: a walk through every scan
+// reaches its end marker with data enough for every block of the frame, and the
+// writer's header walk takes it. Keeps the header bytes, so that the page's load reads
+// nothing again; what follows the end marker (a phone's appended video) is left out.
 bool AdmitJpegFile(const std::wstring& path, PreparedEntry& entry)
 {
     FPDF_FILEACCESS access{};
     JpegStream stream = OpenJpegData(path.c_str(), access);
     JpegInfo info;
-    if (!stream || !ReadJpegHeader(access, entry.header, info)) {
+    uint32_t jpegLength = 0;
+    if (!stream || !WalkWholeJpeg(access, info, jpegLength) ||
+        !ReadJpegHeader(access, entry.header, info)) {
         entry.header.clear();
         return false;
     }
     entry.width = UINT(info.width);
     entry.height = UINT(info.height);
-    entry.length = access.m_FileLen;
+    entry.length = jpegLength;
+    entry.fileLength = access.m_FileLen;
     entry.dataPath = path;
     entry.admitted = true;
     return true;
@@ -145,7 +150,7 @@ HRESULT EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory,
     status = StartTemporaryJpeg(pool, entry);
     if (FAILED(status))
         return status;
-    return EncodeJpegFile(factory, bitmap.get(), entry.dataPath.c_str(), pool.settings.quality);
+    return EncodeJpegFile(bitmap.get(), entry.dataPath.c_str(), pool.settings.quality);
 }
 
 // The streamed re-encode of an image that needs no turn.

@@ -21,7 +21,8 @@ struct PreparedEntry {
     int orientation = 1;               // the EXIF turn or flip the page gives the data
     std::wstring dataPath;             // the JPEG data: the source or its temporary JPEG
     bool temporary = false;            // dataPath is a temporary JPEG of this assembly
-    uint32_t length = 0;               // dataPath's length when admitted
+    uint32_t length = 0;               // the JPEG's bytes, SOI to EOI, at dataPath's start
+    uint32_t fileLength = 0;           // dataPath's whole length when admitted
     std::vector<unsigned char> header; // dataPath's first bytes as the header walk read them
     DWORD saveError = 0;               // why the data could not be opened again at the save
     HRESULT failure = S_OK;            // why a re-encode gave no page: the step that failed

@@ -1,16 +1,24 @@
 #include "pdfwriter/exif_reader.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "pdfwriter/jpeg_markers.h"
+#include "pdfwriter/memory_access.h"
 
 namespace {
 
 constexpr unsigned char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr unsigned kOrientationTag = 0x0112;
+constexpr unsigned kExifIfdTag = 0x8769;
+constexpr unsigned kDateTimeOriginalTag = 0x9003;
+constexpr unsigned kAsciiType = 2;
 constexpr unsigned kShortType = 3;
+constexpr unsigned kLongType = 4;
+constexpr unsigned kIfdType = 13;
 constexpr uint64_t kEntrySize = 12;
+constexpr uint32_t kDateTimeCount = 20;   // "YYYY:MM:DD HH:MM:SS" and its NUL
 
 // The TIFF structure inside the payload; every offset in it counts from data.
 struct TiffView {
@@ -39,179 +47,220 @@ bool Read32(const TiffView& tiff, uint64_t offset, uint32_t& value)
     return true;
 }
 
-// The orientation entry of the IFD at ifdOffset, or 1. The whole entry table must
-// lie inside the payload: a count running past its end marks a broken IFD.
-int FindOrientation(const TiffView& tiff, uint64_t ifdOffset)
+// The TIFF structure of an APP1 payload and the offset of its IFD0; false when the
+// payload is no Exif one.
+bool OpenTiff(const unsigned char* segment, size_t length, TiffView& tiff, uint32_t& ifdOffset)
+{
+    if (segment == nullptr || length < sizeof kExifHeader ||
+        std::memcmp(segment, kExifHeader, sizeof kExifHeader) != 0)
+        return false;
+    tiff = TiffView{segment + sizeof kExifHeader, length - sizeof kExifHeader, false};
+    if (tiff.length < 8)
+        return false;
+    if (tiff.data[0] == 'M' && tiff.data[1] == 'M')
+        tiff.bigEndian = true;
+    else if (tiff.data[0] != 'I' || tiff.data[1] != 'I')
+        return false;
+    unsigned magic = 0;
+    Read16(tiff, 2, magic);
+    Read32(tiff, 4, ifdOffset);
+    return magic == 42;
+}
+
+struct IfdEntry {
+    unsigned type;
+    uint32_t count;
+    uint64_t valueField;   // the offset of the entry's 4-byte value or offset field
+};
+
+// The first entry with tag in the IFD at ifdOffset. The whole entry table must lie
+// inside the payload: a count running past its end marks a broken IFD.
+bool FindEntry(const TiffView& tiff, uint64_t ifdOffset, unsigned tag, IfdEntry& found)
 {
     unsigned entryCount = 0;
     if (!Read16(tiff, ifdOffset, entryCount))
-        return 1;
+        return false;
     const uint64_t entries = ifdOffset + 2;
     if (entries + entryCount * kEntrySize > tiff.length)
-        return 1;
+        return false;
     for (unsigned index = 0; index < entryCount; ++index) {
         const uint64_t entry = entries + index * kEntrySize;
-        unsigned tag = 0;
-        unsigned type = 0;
-        uint32_t count = 0;
-        unsigned value = 0;
-        Read16(tiff, entry, tag);
-        if (tag != kOrientationTag)
+        unsigned entryTag = 0;
+        Read16(tiff, entry, entryTag);
+        if (entryTag != tag)
             continue;
-        Read16(tiff, entry + 2, type);
-        Read32(tiff, entry + 4, count);
-        // A SHORT sits in the first two bytes of the value field in either byte order.
-        Read16(tiff, entry + 8, value);
-        if (type != kShortType || count != 1 || value < 1 || value > 8)
-            return 1;
-        return int(value);
+        Read16(tiff, entry + 2, found.type);
+        Read32(tiff, entry + 4, found.count);
+        found.valueField = entry + 8;
+        return true;
     }
-    return 1;
+    return false;
 }
 
-// Reads the file in blocks through m_GetBlock, never past m_FileLen, so the walk
-// over a header costs a call or two however many bytes it looks at.
-struct BlockReader {
-    const FPDF_FILEACCESS& access;
-    std::vector<unsigned char> block;
-    uint64_t blockStart = 0;
-    bool failed = false;
-};
-
-constexpr uint32_t kBlockSize = 4096;
-
-bool ByteAt(BlockReader& reader, uint64_t position, unsigned char& byte)
+// The orientation entry of the IFD at ifdOffset, or 1.
+int FindOrientation(const TiffView& tiff, uint64_t ifdOffset)
 {
-    if (position >= reader.access.m_FileLen || reader.failed)
+    IfdEntry entry{};
+    unsigned value = 0;
+    if (!FindEntry(tiff, ifdOffset, kOrientationTag, entry))
+        return 1;
+    // A SHORT sits in the first two bytes of the value field in either byte order.
+    Read16(tiff, entry.valueField, value);
+    if (entry.type != kShortType || entry.count != 1 || value < 1 || value > 8)
+        return 1;
+    return int(value);
+}
+
+bool IsLeapYear(uint64_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool IsDateTimeInRange(uint64_t dateTime)
+{
+    const uint64_t year = dateTime / 10000000000ull;
+    const uint64_t month = dateTime / 100000000 % 100;
+    const uint64_t day = dateTime / 1000000 % 100;
+    const uint64_t hour = dateTime / 10000 % 100;
+    const uint64_t minute = dateTime / 100 % 100;
+    const uint64_t second = dateTime % 100;
+    static const unsigned kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1])
         return false;
-    if (position < reader.blockStart || position - reader.blockStart >= reader.block.size()) {
-        const uint32_t start = uint32_t(position);
-        const uint32_t size = std::min(kBlockSize, reader.access.m_FileLen - start);
-        reader.block.resize(size);
-        reader.blockStart = start;
-        if (reader.access.m_GetBlock(reader.access.m_Param, start, reader.block.data(), size) ==
-            0) {
-            reader.block.clear();
-            reader.failed = true;
+    if (month == 2 && day == 29 && !IsLeapYear(year))
+        return false;
+    return hour <= 23 && minute <= 59 && second <= 59;
+}
+
+// "YYYY:MM:DD HH:MM:SS" and its NUL as the number YYYYMMDDhhmmss.
+bool ParseDateTime(const unsigned char* text, uint64_t& dateTime)
+{
+    static const char kLayout[] = "dddd:dd:dd dd:dd:dd";
+    uint64_t value = 0;
+    for (size_t index = 0; index + 1 < sizeof kLayout; ++index) {
+        const unsigned char character = text[index];
+        if (kLayout[index] != 'd') {
+            if (character != kLayout[index])
+                return false;
+        } else if (character < '0' || character > '9') {
             return false;
+        } else {
+            value = value * 10 + (character - '0');
         }
     }
-    byte = reader.block[size_t(position - reader.blockStart)];
+    if (text[kDateTimeCount - 1] != 0 || !IsDateTimeInRange(value))
+        return false;
+    dateTime = value;
     return true;
 }
 
-bool CopyBytes(BlockReader& reader, uint64_t position, unsigned char* out, size_t size)
+bool FindDateTimeOriginal(const TiffView& tiff, uint32_t ifdOffset, uint64_t& dateTime)
 {
-    for (size_t index = 0; index < size; ++index) {
-        if (!ByteAt(reader, position + index, out[index]))
+    IfdEntry pointer{};
+    uint32_t exifIfd = 0;
+    if (!FindEntry(tiff, ifdOffset, kExifIfdTag, pointer) || pointer.count != 1 ||
+        (pointer.type != kLongType && pointer.type != kIfdType) ||
+        !Read32(tiff, pointer.valueField, exifIfd))
+        return false;
+    IfdEntry date{};
+    uint32_t textOffset = 0;
+    if (!FindEntry(tiff, exifIfd, kDateTimeOriginalTag, date) || date.type != kAsciiType ||
+        date.count != kDateTimeCount || !Read32(tiff, date.valueField, textOffset))
+        return false;
+    if (textOffset > tiff.length || tiff.length - textOffset < kDateTimeCount)
+        return false;
+    return ParseDateTime(tiff.data + textOffset, dateTime);
+}
+
+// The first Exif APP1 payload met before SOS, whole in source.bytes from payload on:
+// false when there is none. Other APP1 payloads (XMP) are stepped over.
+bool FindExifPayload(JpegSource& source, uint64_t& payload, size_t& payloadLength)
+{
+    bool found = false;
+    WalkJpegHeader(source, [&](const JpegSegment& segment) {
+        if (segment.length == 0)
             return false;
-    }
-    return true;
+        if (segment.marker != 0xE1 || segment.length - 2 < sizeof kExifHeader)
+            return true;
+        payload = segment.position + 2;
+        if (!FillJpegSource(source, payload, payload + sizeof kExifHeader))
+            return false;
+        if (std::memcmp(JpegSourceAt(source, payload), kExifHeader, sizeof kExifHeader) != 0)
+            return true;
+        payloadLength = segment.length - 2;
+        found = FillJpegSource(source, payload, payload + payloadLength);
+        return false;
+    });
+    return found;
 }
 
-// SOS ends the header; SOI, EOI, RSTn, TEM and 0x00 carry no length to skip by.
-bool EndsHeader(unsigned char marker)
+// Hands the first Exif payload of the JPEG behind fileAccess to read, when there is one.
+template <typename Reader>
+void ReadFirstExifPayload(const FPDF_FILEACCESS& fileAccess, const Reader& read)
 {
-    return marker == 0xDA || marker == 0xD8 || marker == 0xD9 || marker == 0x00 ||
-           marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
-
-// The orientation of the APP1 segment whose payload of payloadLength bytes starts at
-// position, or 0 when it is no Exif segment and the walk goes on.
-int SegmentOrientation(BlockReader& reader, uint64_t position, unsigned payloadLength)
-{
-    unsigned char header[sizeof kExifHeader] = {};
-    if (payloadLength < sizeof header || !CopyBytes(reader, position, header, sizeof header) ||
-        std::memcmp(header, kExifHeader, sizeof header) != 0)
-        return 0;
-    std::vector<unsigned char> payload(payloadLength);
-    if (!CopyBytes(reader, position, payload.data(), payload.size()))
-        return 1;
-    return ReadExifOrientation(payload.data(), payload.size());
-}
-
-int WalkMarkers(BlockReader& reader)
-{
-    unsigned char soi[2] = {};
-    if (!CopyBytes(reader, 0, soi, 2) || soi[0] != 0xFF || soi[1] != 0xD8)
-        return 1;
-    uint64_t position = 2;
-    for (;;) {
-        unsigned char byte = 0;
-        if (!ByteAt(reader, position, byte) || byte != 0xFF)
-            return 1;
-        while (byte == 0xFF) {   // fill bytes before the marker code
-            if (!ByteAt(reader, ++position, byte))
-                return 1;
-        }
-        ++position;
-        unsigned char lengthBytes[2] = {};
-        if (EndsHeader(byte) || !CopyBytes(reader, position, lengthBytes, 2))
-            return 1;
-        const unsigned length = (unsigned(lengthBytes[0]) << 8) | lengthBytes[1];
-        if (length < 2)
-            return 1;
-        if (byte == 0xE1) {
-            const int orientation = SegmentOrientation(reader, position + 2, length - 2);
-            if (orientation != 0)
-                return orientation;
-        }
-        position += length;
-    }
-}
-
-struct MemoryFile {
-    const unsigned char* data;
-    size_t size;
-};
-
-int ReadMemoryBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    const MemoryFile& file = *static_cast<const MemoryFile*>(param);
-    if (uint64_t(position) + size > file.size)
-        return 0;
-    std::memcpy(buffer, file.data + position, size);
-    return 1;
+    if (fileAccess.m_GetBlock == nullptr)
+        return;
+    std::vector<unsigned char> window;
+    JpegSource source{fileAccess, window, false};
+    uint64_t payload = 0;
+    size_t payloadLength = 0;
+    if (FindExifPayload(source, payload, payloadLength))
+        read(JpegSourceAt(source, payload), payloadLength);
 }
 
 }  // namespace
 
 int ReadExifOrientation(const unsigned char* segment, size_t length)
 {
-    if (segment == nullptr || length < sizeof kExifHeader ||
-        std::memcmp(segment, kExifHeader, sizeof kExifHeader) != 0)
-        return 1;
-    TiffView tiff{segment + sizeof kExifHeader, length - sizeof kExifHeader, false};
-    if (tiff.length < 8)
-        return 1;
-    if (tiff.data[0] == 'M' && tiff.data[1] == 'M')
-        tiff.bigEndian = true;
-    else if (tiff.data[0] != 'I' || tiff.data[1] != 'I')
-        return 1;
-    unsigned magic = 0;
+    TiffView tiff{};
     uint32_t ifdOffset = 0;
-    Read16(tiff, 2, magic);
-    Read32(tiff, 4, ifdOffset);
-    if (magic != 42)
+    if (!OpenTiff(segment, length, tiff, ifdOffset))
         return 1;
     return FindOrientation(tiff, ifdOffset);
 }
 
 int ReadJpegOrientation(const FPDF_FILEACCESS& fileAccess)
 {
-    if (fileAccess.m_GetBlock == nullptr)
-        return 1;
-    BlockReader reader{fileAccess, {}};
-    return WalkMarkers(reader);
+    int orientation = 1;
+    ReadFirstExifPayload(fileAccess, [&](const unsigned char* payload, size_t length) {
+        orientation = ReadExifOrientation(payload, length);
+    });
+    return orientation;
 }
 
 int ReadJpegOrientation(const unsigned char* data, size_t size)
 {
     if (data == nullptr)
         return 1;
-    MemoryFile file{data, size};
     // The header sits at the front; a longer buffer is walked in its first 4 GiB.
-    const uint32_t length = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
-    FPDF_FILEACCESS access{length, ReadMemoryBlock, &file};
-    return ReadJpegOrientation(access);
+    const MemorySpan span{data, size};
+    return ReadJpegOrientation(MemorySpanAccess(span));
+}
+
+bool ReadExifDateTimeOriginal(const unsigned char* segment, size_t length, uint64_t& dateTime)
+{
+    dateTime = 0;
+    TiffView tiff{};
+    uint32_t ifdOffset = 0;
+    return OpenTiff(segment, length, tiff, ifdOffset) &&
+           FindDateTimeOriginal(tiff, ifdOffset, dateTime);
+}
+
+bool ReadJpegDateTimeOriginal(const FPDF_FILEACCESS& fileAccess, uint64_t& dateTime)
+{
+    dateTime = 0;
+    bool found = false;
+    ReadFirstExifPayload(fileAccess, [&](const unsigned char* payload, size_t length) {
+        found = ReadExifDateTimeOriginal(payload, length, dateTime);
+    });
+    return found;
+}
+
+bool ReadJpegDateTimeOriginal(const unsigned char* data, size_t size, uint64_t& dateTime)
+{
+    dateTime = 0;
+    if (data == nullptr)
+        return false;
+    const MemorySpan span{data, size};
+    return ReadJpegDateTimeOriginal(MemorySpanAccess(span), dateTime);
 }

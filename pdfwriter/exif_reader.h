@@ -1,7 +1,9 @@
 #pragma once
-// The EXIF orientation of a JPEG: how its stored pixels are to be turned or flipped
-// for display. Bounded readers of untrusted bytes; portable C++17.
+// The EXIF orientation of a JPEG, how its stored pixels are to be turned or flipped
+// for display, and the date it was taken. Bounded readers of untrusted bytes;
+// portable C++17.
 #include <cstddef>
+#include <cstdint>
 
 #include "pdfwriter/pdf_writer.h"
 
@@ -18,3 +20,22 @@ int ReadExifOrientation(const unsigned char* segment, size_t length);
 int ReadJpegOrientation(const FPDF_FILEACCESS& fileAccess);
 // The same for a JPEG held in memory, data[0 .. size).
 int ReadJpegOrientation(const unsigned char* data, size_t size);
+
+// The date and time the picture was taken, from an APP1 payload as for
+// ReadExifOrientation: entry 0x9003 (DateTimeOriginal) of the Exif IFD that IFD0's
+// entry 0x8769 points to, in either byte order. True with dateTime the number
+// YYYYMMDDhhmmss ("2023:07:04 15:30:12" gives 20230704153012), so that dates sort as
+// numbers. False, dateTime 0, when segment is no Exif payload, has no such entry, any
+// offset or count lies out of bounds, or the date is malformed: not ASCII of count 20
+// ending in NUL, not "YYYY:MM:DD HH:MM:SS" in digits, or a field out of range (year
+// 0, month 13, 29 February of a common year, hour 24 and so on). Reads nothing
+// outside segment[0 .. length).
+bool ReadExifDateTimeOriginal(const unsigned char* segment, size_t length, uint64_t& dateTime);
+
+// The same for the JPEG file behind fileAccess, from the first Exif APP1 segment met
+// walking from SOI to SOS, as ReadJpegOrientation finds it; false, dateTime 0, when
+// there is none, it holds no sound date, the data are no JPEG or a read fails. Never
+// asks m_GetBlock for bytes past m_FileLen. May throw std::bad_alloc.
+bool ReadJpegDateTimeOriginal(const FPDF_FILEACCESS& fileAccess, uint64_t& dateTime);
+// The same for a JPEG held in memory, data[0 .. size).
+bool ReadJpegDateTimeOriginal(const unsigned char* data, size_t size, uint64_t& dateTime);

@@ -4,46 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pdfwriter/jpeg_markers.h"
+
 namespace {
 
-constexpr uint32_t kBlockSize = 64 * 1024;
-
-// The file is read front to back into bytes as far as the parser needs it, so the
-// header of something that is no JPEG costs one block, and a JPEG is read once.
-struct JpegSource {
-    const FPDF_FILEACCESS& access;
-    std::vector<unsigned char>& bytes;
-    bool readFailed = false;
-    uint64_t examined = 0;   // the end of the bytes the walk has asked for
-};
-
-// Makes the first end bytes available. False when end lies past the file or a
-// read fails; no block is ever asked for beyond m_FileLen.
-bool Fill(JpegSource& source, uint64_t end)
-{
-    if (end > source.access.m_FileLen || source.readFailed)
-        return false;
-    if (end > source.examined)
-        source.examined = end;
-    while (source.bytes.size() < end) {
-        const uint32_t position = static_cast<uint32_t>(source.bytes.size());
-        const uint32_t size = std::min(kBlockSize, source.access.m_FileLen - position);
-        source.bytes.resize(static_cast<size_t>(position) + size);
-        if (source.access.m_GetBlock(source.access.m_Param, position,
-                                     source.bytes.data() + position, size) == 0) {
-            source.readFailed = true;
-            return false;
-        }
-    }
-    return true;
-}
-
-unsigned ReadUint16(const std::vector<unsigned char>& bytes, uint64_t position)
-{
-    return (unsigned(bytes[position]) << 8) | bytes[position + 1];
-}
-
-enum class MarkerKind { supportedFrame, unsupportedFrame, standalone, segment };
+enum class MarkerKind { supportedFrame, unsupportedFrame, other };
 
 MarkerKind ClassifyMarker(unsigned char marker)
 {
@@ -55,74 +20,178 @@ MarkerKind ClassifyMarker(unsigned char marker)
     case 0xC3: case 0xC5: case 0xC6: case 0xC7: case 0xC9: case 0xCA: case 0xCB:
     case 0xCD: case 0xCE: case 0xCF: case 0xDE: case 0xDF:
         return MarkerKind::unsupportedFrame;
-    // SOI, EOI, SOS, RSTn, TEM and the invalid 0x00 carry no length we could skip by.
-    case 0x00: case 0x01: case 0xD8: case 0xD9: case 0xDA:
-    case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
-        return MarkerKind::standalone;
     default:
-        return MarkerKind::segment;
+        return MarkerKind::other;
+    }
+}
+
+// Each component's sampling factors, as the frame header gives them.
+struct FrameSampling {
+    unsigned horizontal[4] = {};
+    unsigned vertical[4] = {};
+};
+
+void ReadSampling(const JpegSource& source, uint64_t position, int components,
+                  FrameSampling& sampling)
+{
+    for (int index = 0; index < components; ++index) {
+        const unsigned factors = *JpegSourceAt(source, position + 8 + 3 * index + 1);
+        sampling.horizontal[index] = factors >> 4;
+        sampling.vertical[index] = factors & 0x0F;
     }
 }
 
 // The frame header after its marker, at position (its length field).
-bool ReadFrame(JpegSource& source, uint64_t position, unsigned length, JpegInfo& info)
+bool ReadFrame(JpegSource& source, uint64_t position, unsigned length, JpegInfo& info,
+               FrameSampling& sampling)
 {
-    if (length < 8 || !Fill(source, position + 8))
+    if (length < 8 || !FillJpegSource(source, position, position + 8))
         return false;
-    const std::vector<unsigned char>& bytes = source.bytes;
-    const unsigned precision = bytes[position + 2];
-    info.height = static_cast<int>(ReadUint16(bytes, position + 3));
-    info.width = static_cast<int>(ReadUint16(bytes, position + 5));
-    info.components = bytes[position + 7];
+    const unsigned precision = *JpegSourceAt(source, position + 2);
+    info.height = static_cast<int>(ReadJpegUint16(source, position + 3));
+    info.width = static_cast<int>(ReadJpegUint16(source, position + 5));
+    info.components = *JpegSourceAt(source, position + 7);
     if (precision != 8 || info.width == 0 || info.height == 0)
         return false;
     if (info.components != 1 && info.components != 3 && info.components != 4)
         return false;
     // A frame header whose length disagrees with its component count is refused by
     // libjpeg-based readers.
-    return length == 8u + 3u * unsigned(info.components) && Fill(source, position + length);
+    if (length != 8u + 3u * unsigned(info.components) ||
+        !FillJpegSource(source, position, position + length))
+        return false;
+    ReadSampling(source, position, info.components, sampling);
+    return true;
 }
 
 bool IsAdobeSegment(JpegSource& source, uint64_t position, unsigned length)
 {
     // Readers take the marker only when its 12 data bytes are all there.
-    return length >= 2 + 12 && Fill(source, position + 2 + 12) &&
-           std::memcmp(source.bytes.data() + position + 2, "Adobe", 5) == 0;
+    return length >= 2 + 12 && FillJpegSource(source, position, position + 2 + 12) &&
+           std::memcmp(JpegSourceAt(source, position + 2), "Adobe", 5) == 0;
 }
 
-// Walks the markers from SOI up to the scan. The frame header decides; an APP14
-// marker may come before or after it, so the walk goes on to SOS when it can.
-bool ParseHeader(JpegSource& source, JpegInfo& info)
-{
-    if (!Fill(source, 2) || source.bytes[0] != 0xFF || source.bytes[1] != 0xD8)
-        return false;
+struct HeaderWalk {
+    JpegSource& source;
+    JpegInfo& info;
+    FrameSampling sampling{};
     bool haveFrame = false;
-    uint64_t position = 2;
+    JpegWalkResult result{JpegWalkEnd::broken, 0};
+};
+
+// The frame header decides; an APP14 marker may come before or after it, so the
+// walk goes on to SOS when it can.
+bool VisitHeaderSegment(HeaderWalk& walk, const JpegSegment& segment)
+{
+    if (segment.length == 0)
+        return false;
+    const MarkerKind kind = ClassifyMarker(segment.marker);
+    if (kind == MarkerKind::unsupportedFrame)
+        return false;
+    if (kind == MarkerKind::supportedFrame) {
+        if (walk.haveFrame ||
+            !ReadFrame(walk.source, segment.position, segment.length, walk.info, walk.sampling))
+            return false;
+        walk.haveFrame = true;
+    } else if (segment.marker == 0xEE &&
+               IsAdobeSegment(walk.source, segment.position, segment.length)) {
+        walk.info.adobe = true;
+    }
+    return true;
+}
+
+// Walks the header of source into walk.info; true when it holds a frame we embed.
+bool WalkHeader(HeaderWalk& walk)
+{
+    walk.info = JpegInfo{};
+    if (walk.source.access.m_GetBlock == nullptr)
+        return false;
+    walk.result = WalkJpegHeader(walk.source, [&walk](const JpegSegment& segment) {
+        return VisitHeaderSegment(walk, segment);
+    });
+    walk.info.headerLength = static_cast<uint32_t>(walk.source.examined);
+    return walk.haveFrame && !walk.source.readFailed;
+}
+
+uint64_t CeilDivide(uint64_t dividend, uint64_t divisor)
+{
+    return (dividend + divisor - 1) / divisor;
+}
+
+// The 8 x 8 blocks of all components of the frame, each component's size scaled by
+// its sampling factors against the largest; false for a factor outside 1 to 4.
+bool CountFrameBlocks(const JpegInfo& info, const FrameSampling& sampling, uint64_t& blocks)
+{
+    unsigned largestHorizontal = 0;
+    unsigned largestVertical = 0;
+    for (int index = 0; index < info.components; ++index) {
+        const unsigned horizontal = sampling.horizontal[index];
+        const unsigned vertical = sampling.vertical[index];
+        if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4)
+            return false;
+        largestHorizontal = std::max(largestHorizontal, horizontal);
+        largestVertical = std::max(largestVertical, vertical);
+    }
+    blocks = 0;
+    for (int index = 0; index < info.components; ++index) {
+        const uint64_t width =
+            CeilDivide(uint64_t(info.width) * sampling.horizontal[index], largestHorizontal);
+        const uint64_t height =
+            CeilDivide(uint64_t(info.height) * sampling.vertical[index], largestVertical);
+        blocks += CeilDivide(width, 8) * CeilDivide(height, 8);
+    }
+    return true;
+}
+
+// A scan header at position (its length field): 1 to 4 components, as its length
+// says. Sets position to its end.
+bool SkipScanHeader(JpegSource& source, uint64_t& position)
+{
+    if (!FillJpegSource(source, position, position + 3))
+        return false;
+    const unsigned length = ReadJpegUint16(source, position);
+    const unsigned components = *JpegSourceAt(source, position + 2);
+    if (components < 1 || components > 4 || length != 6 + 2 * components)
+        return false;
+    position += length;
+    return true;
+}
+
+// Tables, the restart interval, DNL, APPn and COM, and the markers without a length
+// but SOI and EOI: what libjpeg takes between two scans of a Huffman-coded frame.
+bool MayComeBetweenScans(unsigned char marker)
+{
+    switch (marker) {
+    case 0xC4: case 0xDB: case 0xDC: case 0xDD: case 0xFE:
+        return true;
+    case 0xD8: case 0xD9:
+        return false;
+    default:
+        return (marker >= 0xE0 && marker <= 0xEF) || JpegMarkerHasNoLength(marker);
+    }
+}
+
+// From the first scan's header at position through EOI; sets end past the EOI
+// marker and adds the scans' data bytes to dataBytes.
+bool WalkScans(JpegSource& source, uint64_t position, uint64_t& dataBytes, uint64_t& end)
+{
     for (;;) {
-        if (!Fill(source, position + 1) || source.bytes[position] != 0xFF)
-            return haveFrame;
-        while (source.bytes[position] == 0xFF) {   // fill bytes before the marker code
-            ++position;
-            if (!Fill(source, position + 1))
-                return haveFrame;
+        if (!SkipScanHeader(source, position) ||
+            !ScanJpegEntropyData(source, position, dataBytes))
+            return false;
+        bool atEoi = false;
+        const JpegWalkResult walk =
+            WalkJpegSegments(source, position, [&atEoi](const JpegSegment& segment) {
+                atEoi = segment.marker == 0xD9;
+                return !atEoi && MayComeBetweenScans(segment.marker);
+            });
+        if (atEoi) {
+            end = walk.position;
+            return true;
         }
-        const unsigned char marker = source.bytes[position++];
-        const MarkerKind kind = ClassifyMarker(marker);
-        if (kind == MarkerKind::standalone || kind == MarkerKind::unsupportedFrame)
-            return haveFrame;
-        if (!Fill(source, position + 2))
-            return haveFrame;
-        const unsigned length = ReadUint16(source.bytes, position);
-        if (length < 2)
-            return haveFrame;
-        if (kind == MarkerKind::supportedFrame) {
-            if (haveFrame || !ReadFrame(source, position, length, info))
-                return haveFrame;
-            haveFrame = true;
-        } else if (marker == 0xEE && IsAdobeSegment(source, position, length)) {
-            info.adobe = true;
-        }
-        position += length;
+        if (walk.end != JpegWalkEnd::scan)
+            return false;
+        position = walk.position;
     }
 }
 
@@ -132,13 +201,9 @@ bool ReadJpegHeader(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char
                     JpegInfo& info)
 {
     header.clear();
-    info = JpegInfo{};
-    if (fileAccess.m_GetBlock == nullptr)
-        return false;
     JpegSource source{fileAccess, header};
-    const bool accepted = ParseHeader(source, info) && !source.readFailed;
-    info.headerLength = static_cast<uint32_t>(source.examined);
-    return accepted;
+    HeaderWalk walk{source, info};
+    return WalkHeader(walk);
 }
 
 bool ReadJpegFile(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char>& bytes,
@@ -148,7 +213,27 @@ bool ReadJpegFile(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char>&
         return false;
     JpegSource source{fileAccess, bytes};
     bytes.reserve(fileAccess.m_FileLen);
-    return Fill(source, fileAccess.m_FileLen);
+    return FillJpegSource(source, 0, fileAccess.m_FileLen);
+}
+
+bool WalkWholeJpeg(const FPDF_FILEACCESS& fileAccess, JpegInfo& info, uint32_t& jpegLength)
+{
+    jpegLength = 0;
+    std::vector<unsigned char> window;
+    JpegSource source{fileAccess, window, false};
+    HeaderWalk walk{source, info};
+    uint64_t dataBytes = 0;
+    uint64_t end = 0;
+    uint64_t blocks = 0;
+    // Every Huffman-coded block holds at least one bit of its DC coefficient.
+    if (!WalkHeader(walk) || walk.result.end != JpegWalkEnd::scan ||
+        !CountFrameBlocks(info, walk.sampling, blocks) ||
+        !WalkScans(source, walk.result.position, dataBytes, end) || dataBytes * 8 < blocks) {
+        info = JpegInfo{};
+        return false;
+    }
+    jpegLength = static_cast<uint32_t>(end);
+    return true;
 }
 
 uint64_t HashJpegBytes(uint64_t hash, const unsigned char* bytes, size_t size)

@@ -1,6 +1,7 @@
 #pragma once
 // The JPEG frame-header walk of the writer, public so that a caller can measure and
-// admit a file exactly as the writer will when it loads it.
+// admit a file exactly as the writer will when it loads it, and the walk through a
+// whole file that tells a whole JPEG from a cut or forged one.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,18 @@ bool ReadJpegHeader(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char
 // (undefined on false).
 bool ReadJpegFile(const FPDF_FILEACCESS& fileAccess, std::vector<unsigned char>& bytes,
                   JpegInfo& info);
+
+// Walks the whole JPEG file behind fileAccess, its entropy-coded data included, to
+// its first EOI, and sets jpegLength to the bytes from SOI through that EOI (what
+// follows, such as a phone's appended video, is not part of the JPEG). True only
+// when ReadJpegHeader accepts the file, its header ends at a scan, every scan and
+// every marker between them is sound (no second frame, no second SOI), the walk
+// reaches EOI, and the scans hold at least one bit for each 8 x 8 block of each
+// component of the frame, fewer than any Huffman-coded JPEG of that frame can hold.
+// info is then what ReadJpegHeader gives; on false it is cleared and jpegLength is 0.
+// Reads front to back through m_GetBlock in blocks of at most 64 KiB, never past
+// m_FileLen, in constant memory. May throw std::bad_alloc.
+bool WalkWholeJpeg(const FPDF_FILEACCESS& fileAccess, JpegInfo& info, uint32_t& jpegLength);
 
 // The FNV-1a hash of size bytes, continued from hash (start with kJpegHashSeed): it
 // proves at save time that a referenced file's header is the one admitted.

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Builds the libFuzzer harnesses with clang and runs each for SECONDS (default 300):
-# the JPEG loader with the save, the EXIF reader and the resolution readers, each
-# from its fixtures. Exits
-# non-zero on a crash; the crashing input is left in build/fuzz/crashes.
+# the JPEG loader with the save, the whole-file JPEG walk, the EXIF orientation and
+# date readers and the resolution readers, each from its fixtures. Exits non-zero on
+# a crash; the crashing input is left in build/fuzz/crashes.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,17 +13,22 @@ cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYP
 cmake --build "$build" -j "$(nproc)" >/dev/null
 mkdir -p "$build/crashes"
 
-# fuzz HARNESS MAX_LEN FIXTURES: one timed run on the harness's own growing corpus.
+# fuzz HARNESS MAX_LEN FIXTURES...: one timed run on the harness's own growing corpus.
 fuzz() {
-    mkdir -p "$build/corpus/$1"
-    if ! "$build/$1" -max_total_time="$seconds" -max_len="$2" -print_final_stats=1 \
-            -artifact_prefix="$build/crashes/$1-" "$build/corpus/$1" "$3" 2>"$build/$1.log"; then
-        tail -n 40 "$build/$1.log" >&2
+    local harness=$1 maxLength=$2
+    shift 2
+    mkdir -p "$build/corpus/$harness"
+    if ! "$build/$harness" -max_total_time="$seconds" -max_len="$maxLength" -print_final_stats=1 \
+            -artifact_prefix="$build/crashes/$harness-" "$build/corpus/$harness" "$@" \
+            2>"$build/$harness.log"; then
+        tail -n 40 "$build/$harness.log" >&2
         return 1
     fi
-    echo "$1: $(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$1.log") inputs, no crash"
+    echo "$harness: $(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$harness.log") inputs, no crash"
 }
 
 fuzz jpeg_load_fuzz 4096 "$root/tests/pdfwriter/fixtures"
-fuzz exif_reader_fuzz 70000 "$root/tests/pdfwriter/fixtures/orientation"
+fuzz jpeg_walk_fuzz 16384 "$root/tests/pdfwriter/fixtures/whole"
+fuzz exif_reader_fuzz 70000 "$root/tests/pdfwriter/fixtures/orientation" \
+     "$root/tests/pdfwriter/fixtures/date"
 fuzz resolution_reader_fuzz 4096 "$root/tests/pdfwriter/fixtures/resolution"

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Installs what building and testing Quirewick needs, and only what is missing:
-# Debian packages with apt-get (as root), npm packages from the lock file.
+# Debian packages with apt-get (as root; libsixel-examples brings the PNG conformance
+# suite the tests and the bench read), libjpeg-turbo's source package from Debian's
+# archive into external/ (the Windows build compiles it), npm packages from the lock file.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -8,10 +10,15 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools cmake make g++ googletest locales
     wine wine64 xvfb xauth openbox fonts-ipafont-gothic
     qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf
+    nasm dpkg-dev
     xdotool x11-utils python3 python3-xlib
+    libsixel-examples
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,10 +27,35 @@ for package in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
     $sudo apt-get update -q
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Source lines beside the configured Debian ones, so that apt-get source finds packages.
+add_source_lines() {
+    local lists=/etc/apt/sources.list.d
+    if [ -f "$lists/debian.sources" ]; then
+        [ -f "$lists/debian-src.sources" ] || sed 's/^Types:.*/Types: deb-src/' \
+            "$lists/debian.sources" | $sudo tee "$lists/debian-src.sources" >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+        [ -f "$lists/debian-src.list" ] || sed -n 's/^deb /deb-src /p' /etc/apt/sources.list \
+            | $sudo tee "$lists/debian-src.list" >/dev/null
+    fi
+    $sudo apt-get update -q
+}
+
+# libjpeg-turbo as Debian ships it (its patches applied), unpacked once into
+# external/libjpeg-turbo; the folder appears only when the unpacking has finished.
+external="$root/external"
+if [ ! -f "$external/libjpeg-turbo/CMakeLists.txt" ]; then
+    [ -n "$(apt-cache showsrc libjpeg-turbo 2>/dev/null)" ] || add_source_lines
+    mkdir -p "$external"
+    download=$(mktemp -d "$external/download.XXXXXX")
+    # As root, apt's unprivileged download user could not write into the folder.
+    (cd "$download" && apt-get source -q -o APT::Sandbox::User=root libjpeg-turbo </dev/null)
+    rm -rf "$external/libjpeg-turbo"
+    mv "$download"/libjpeg-turbo-*/ "$external/libjpeg-turbo"
+    rm -rf "$download"
 fi
 
 if [ -f "$root/package-lock.json" ]; then

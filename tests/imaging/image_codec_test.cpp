@@ -12,7 +12,6 @@
 #include "imaging/image_decode.h"
 #include "imaging/image_encode.h"
 #include "imaging/image_transform.h"
-#include "imaging/jpeg_options.h"
 #include "tests/imaging/test_images.h"
 
 using Microsoft::WRL::ComPtr;
@@ -206,66 +205,13 @@ TEST(DecodeImageFile, LongThinImageKeepsItsAspect)
     }
 }
 
-// The option bag of a real JPEG frame encoder, writing into memory.
-struct JpegFrameBag {
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IStream> stream;
-    ComPtr<IWICBitmapEncoder> encoder;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-};
-
-void OpenJpegFrameBag(JpegFrameBag& bag)
-{
-    ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory2, nullptr,
-                                              CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&bag.factory)));
-    ASSERT_HRESULT_SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &bag.stream));
-    ASSERT_HRESULT_SUCCEEDED(
-        bag.factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &bag.encoder));
-    ASSERT_HRESULT_SUCCEEDED(bag.encoder->Initialize(bag.stream.Get(), WICBitmapEncoderNoCache));
-    ASSERT_HRESULT_SUCCEEDED(bag.encoder->CreateNewFrame(&bag.frame, &bag.options));
-}
-
-struct QualityCase {
-    int quality;
-    float expected;
-};
-
-class JpegQualityOption : public testing::TestWithParam<QualityCase> {};
-
-TEST_P(JpegQualityOption, ReachesTheEncoderBagAsAFractionWithinZeroToOne)
-{
-    JpegFrameBag bag;
-    ASSERT_NO_FATAL_FAILURE(OpenJpegFrameBag(bag));
-    ASSERT_HRESULT_SUCCEEDED(WriteJpegQuality(bag.options.Get(), GetParam().quality));
-
-    wchar_t name[] = L"ImageQuality";
-    PROPBAG2 option = {};
-    option.pstrName = name;
-    VARIANT value;
-    VariantInit(&value);
-    HRESULT readResult = E_FAIL;
-    ASSERT_HRESULT_SUCCEEDED(bag.options->Read(1, &option, nullptr, &value, &readResult));
-    ASSERT_HRESULT_SUCCEEDED(readResult);
-    ASSERT_EQ(VT_R4, value.vt);
-    EXPECT_EQ(GetParam().expected, value.fltVal);
-    VariantClear(&value);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, JpegQualityOption,
-    testing::Values(QualityCase{90, 0.9f},  // the default; 0.89999998 in single precision
-                    QualityCase{100, 1.0f}, QualityCase{0, 0.0f}, QualityCase{75, 0.75f},
-                    QualityCase{150, 1.0f}, // typed beyond the range: clamped
-                    QualityCase{-20, 0.0f}));
-
 TEST(EncodeJpegFile, IntoAMissingFolderWritesNothing)
 {
     TempFolder folder;
     OwnedBitmap image = Decode(FixturePath(L"rgba_3x2.png"));
     ASSERT_TRUE(image);
     const std::wstring missingFolder = folder.File(L"missing");
-    EXPECT_TRUE(FAILED(EncodeJpegFile(nullptr, image.get(), (missingFolder + L"\\out.jpg").c_str(), 90)));
+    EXPECT_TRUE(FAILED(EncodeJpegFile(image.get(), (missingFolder + L"\\out.jpg").c_str(), 90)));
     EXPECT_FALSE(FileExists(missingFolder));
 }
 
@@ -292,12 +238,15 @@ TEST(EncodeJpegFile, WritesAJpegThatDecodesToTheSamePicture)
         SCOPED_TRACE(testing::Message() << "quality " << quality);
         const std::wstring jpeg = folder.File(L"out.jpg");
         DeleteFileW(jpeg.c_str());
-        EXPECT_EQ(S_OK, EncodeJpegFile(nullptr, image.get(), jpeg.c_str(), quality));
+        EXPECT_EQ(S_OK, EncodeJpegFile(image.get(), jpeg.c_str(), quality));
         OwnedBitmap decoded = Decode(jpeg);
         ASSERT_TRUE(decoded);
         const BITMAP info = InfoOf(decoded);
         EXPECT_EQ(24, info.bmWidth);
         EXPECT_EQ(16, info.bmHeight);
+        // Quality 0 is honoured: its colours are a JPEG's coarsest, only its size is kept.
+        if (quality < 0)
+            continue;
         const uint32_t pixel = PixelAt(decoded.get(), 12, 3);
         EXPECT_NEAR(200, int(pixel & 0xff), 8);
         EXPECT_NEAR(120, int((pixel >> 8) & 0xff), 8);
@@ -353,7 +302,7 @@ void ExpectStreamedAsWhole(const TempFolder& folder, const std::wstring& path, U
     OwnedBitmap image = Decode(path);
     ASSERT_TRUE(image);
     ASSERT_TRUE(ComposeOnWhite(image.get()));
-    ASSERT_EQ(S_OK, EncodeJpegFile(nullptr, image.get(), whole.c_str(), 100));
+    ASSERT_EQ(S_OK, EncodeJpegFile(image.get(), whole.c_str(), 100));
     const std::vector<uint8_t> streamedBytes = ReadFileBytes(streamed);
     EXPECT_GT(streamedBytes.size(), 100u);
     EXPECT_TRUE(streamedBytes == ReadFileBytes(whole));

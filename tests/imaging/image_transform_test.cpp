@@ -228,7 +228,7 @@ TEST(ComposeOnWhite, ReencodedTransparencyIsWhite)
     ASSERT_TRUE(image);
     ASSERT_TRUE(ComposeOnWhite(image.get()));
     const std::wstring jpeg = folder.File(L"composed.jpg");
-    ASSERT_EQ(S_OK, EncodeJpegFile(nullptr, image.get(), jpeg.c_str(), 100));
+    ASSERT_EQ(S_OK, EncodeJpegFile(image.get(), jpeg.c_str(), 100));
     OwnedBitmap decoded(DecodeImageFile(jpeg.c_str()));
     ASSERT_TRUE(decoded);
     const uint32_t pixel = PixelAt(decoded.get(), 2, 1);

@@ -195,15 +195,41 @@ TEST_F(AssembleTest, JpegNamedFileTheWriterRefusesIsReencoded)
     EXPECT_TRUE(Created(list, ImageSizePages(), Output(L"reencoded.pdf")));
 }
 
-// A JPEG whose header is sound is measured by it and embedded, however little of its
-// scan is there: readers show what decodes.
-TEST_F(AssembleTest, JpegWithSoundHeaderAndCutDataGetsItsPage)
+// A JPEG is embedded only when it is whole: one cut short, or one whose frame claims
+// more blocks than its scan holds bits, goes the decode path, which refuses it, so it
+// gets no page and is named; the whole one beside them gets its page.
+TEST_F(AssembleTest, CutAndForgedJpegsGetNoPageAndAreNamed)
 {
-    const std::wstring cut = Join(sources, L"cut.jpg");
     const std::string plasma = ReadAll(Generated(L"plasma.jpg"));
     ASSERT_GT(plasma.size(), 20000u);
-    ASSERT_TRUE(WriteBytes(cut, plasma.data(), plasma.size() / 2));
-    const AssemblyResult result = Assemble({cut}, ImageSizePages(), Output(L"cut_jpeg.pdf"));
+    SourceList list = {Generated(L"plasma.jpg")};
+    for (int percent : {10, 50, 90}) {
+        list.push_back(Join(sources, L"cut_" + std::to_wstring(percent) + L".jpg"));
+        ASSERT_TRUE(WriteBytes(list.back(), plasma.data(), plasma.size() * percent / 100));
+    }
+    // The frame header's height and width (SOF0 of a baseline file) claim 65535 each.
+    std::string forged = ReadAll(Join(Join(CurrentFolder(), L"fixtures"), L"blue.jpg"));
+    const size_t frame = forged.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    forged.replace(frame + 5, 4, "\xFF\xFF\xFF\xFF");
+    list.push_back(Join(sources, L"forged.jpg"));
+    ASSERT_TRUE(WriteBytes(list.back(), forged.data(), forged.size()));
+
+    const AssemblyResult result = Assemble(list, ImageSizePages(), Output(L"broken_jpegs.pdf"));
+    EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+    EXPECT_EQ(result.pageCount, 1);
+    EXPECT_EQ(result.skipped, SourceList(list.begin() + 1, list.end()));
+}
+
+// What follows a JPEG's end marker (the video a phone appends to a motion photo) is
+// left out: the embedded image is the JPEG alone, SOI to EOI (the host check compares).
+TEST_F(AssembleTest, BytesAfterTheEndMarkerAreLeftOut)
+{
+    const std::string photo = ReadAll(Join(Join(CurrentFolder(), L"fixtures"), L"blue.jpg"));
+    const std::string motion = photo + std::string(5000, '\x42') + "ftypmp42 and more";
+    const std::wstring path = Join(sources, L"motion.jpg");
+    ASSERT_TRUE(WriteBytes(path, motion.data(), motion.size()));
+    const AssemblyResult result = Assemble({path}, ImageSizePages(), Output(L"motion.pdf"));
     EXPECT_EQ(result.outcome, AssemblyOutcome::created);
     EXPECT_EQ(result.pageCount, 1);
 }

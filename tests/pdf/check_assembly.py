@@ -191,15 +191,16 @@ expect_colours("hostile.pdf", 2, 288, [
     ((150, 421), RED), ((445, 421), BLUE), ((297, 410), WHITE), ((297, 432), WHITE)])
 expect_colours("hostile.pdf", 3, 72, [((297, 421), RED)])
 
-# A JPEG cut in its scan is embedded by its sound header: readers show the part that
-# is there (pdf.js warns, qpdf reports the cut data, as they should).
-code, stdout, _ = run("qpdf", "--show-npages", pdf("cut_jpeg.pdf"))
-if code != 0 or stdout.strip() != "1":
-    fail(f"cut_jpeg.pdf: {stdout} pages")
-if image_list("cut_jpeg.pdf") != [(1, 256, 256, "rgb", "jpeg")]:
-    fail(f"cut_jpeg.pdf: images {image_list('cut_jpeg.pdf')}")
-if near(pixel_at(render("cut_jpeg.pdf", 1), 128, 20), WHITE, 10):
-    fail("cut_jpeg.pdf: the part that is there does not show")
+# Cut and forged JPEGs get no page: the one whole photo beside them is the only page,
+# and readers find nothing to complain of.
+expect_pages("broken_jpegs.pdf", [(256, 256)])
+
+# A motion photo's JPEG is embedded without what follows its end marker.
+expect_pages("motion.pdf", [(30, 40)])
+with tempfile.TemporaryDirectory() as folder:
+    images = extracted_images("motion.pdf", folder)
+    if len(images) != 1 or not same_bytes(images[0], os.path.join(fixtures, "blue.jpg")):
+        fail("motion.pdf: the image is not blue.jpg byte for byte")
 
 # The 200 x 100 red image: page size, then its rectangle in PDF points (x, y from
 # the lower left, width, height).

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "pdfwriter/exif_reader.h"
+#include "tests/pdfwriter/jpeg_bytes.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 struct Entry {
     unsigned tag;
@@ -23,20 +22,6 @@ struct Entry {
     uint32_t count;
     uint32_t value;   // a SHORT goes into the first two bytes of the field
 };
-
-void Put16(Bytes& out, unsigned value, bool bigEndian)
-{
-    const unsigned char high = (value >> 8) & 0xFF;
-    const unsigned char low = value & 0xFF;
-    out.push_back(bigEndian ? high : low);
-    out.push_back(bigEndian ? low : high);
-}
-
-void Put32(Bytes& out, uint32_t value, bool bigEndian)
-{
-    Put16(out, bigEndian ? value >> 16 : value & 0xFFFF, bigEndian);
-    Put16(out, bigEndian ? value & 0xFFFF : value >> 16, bigEndian);
-}
 
 // "Exif\0\0", a TIFF header pointing at ifdOffset, padding up to it, the IFD.
 Bytes ExifPayload(bool bigEndian, const std::vector<Entry>& entries, uint32_t ifdOffset = 8,
@@ -72,12 +57,6 @@ int Orientation(const Bytes& payload)
     std::unique_ptr<unsigned char[]> exact(new unsigned char[payload.size() + 1]);
     std::copy(payload.begin(), payload.end(), exact.get());
     return ReadExifOrientation(exact.get(), payload.size());
-}
-
-Bytes Cut(Bytes bytes, size_t size)
-{
-    bytes.resize(size);
-    return bytes;
 }
 
 const Entry kWidth = {0x0100, 4, 1, 4000};
@@ -193,23 +172,6 @@ TEST(ReadJpegOrientation, ReadsTheTagExiftoolWrote)
     // The frame's kind does not matter to the walk.
     RecordingFile arithmetic{ReadFixture("arithmetic_6.jpg")};
     EXPECT_EQ(FileOrientation(arithmetic), 6);
-}
-
-Bytes Segment(unsigned char marker, const Bytes& payload)
-{
-    Bytes out = {0xFF, marker};
-    Put16(out, unsigned(payload.size() + 2), true);
-    for (const unsigned char byte : payload)
-        out.push_back(byte);
-    return out;
-}
-
-Bytes Jpeg(const std::vector<Bytes>& parts)
-{
-    Bytes out = {0xFF, 0xD8};
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
 }
 
 const Bytes kApp0 = Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
