@@ -8,26 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
+#include "fuzz/fuzz_file.h"
 #include "pdfwriter/resolution_reader.h"
 
 namespace {
-
-struct FuzzFile {
-    const uint8_t* data;
-    size_t size;
-};
-
-int GetBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    const FuzzFile& file = *static_cast<const FuzzFile*>(param);
-    if (size == 0 || uint64_t(position) + size > file.size)
-        std::abort();
-    std::memcpy(buffer, file.data + position, size);
-    return 1;
-}
 
 void Check(const ImageResolution& resolution)
 {
@@ -56,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const unsigned frame = size > 0 ? data[size - 1] % 4 : 0;
     FuzzFile file{data, size};
-    FPDF_FILEACCESS access{static_cast<uint32_t>(size), GetBlock, &file};
+    const FPDF_FILEACCESS access = FuzzFileAccess(file);
     Check(ReadJpegResolution(access));
     Check(ReadPngResolution(access));
     Check(ReadTiffResolution(access, frame));

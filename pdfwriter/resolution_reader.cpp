@@ -5,14 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "pdfwriter/jpeg_markers.h"
+#include "pdfwriter/memory_access.h"
+
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr double kMetresPerInch = 0.0254;
 
-// Random reads through m_GetBlock, a block at a time, so that a walk over small
-// fields costs a call or two; once a read has failed, every later one fails too.
+// Random reads through m_GetBlock, a block at a time: a TIFF's IFDs and values may lie
+// anywhere, often after the pixels, so the JPEG walk's front-to-back source does not
+// fit. A walk over small fields costs a call or two; once a read has failed, every
+// later one fails too.
 struct FileReader {
     const FPDF_FILEACCESS& access;
     std::vector<unsigned char> block;
@@ -197,88 +202,73 @@ ImageResolution TiffPageResolution(TiffView& tiff, unsigned frameIndex)
     return IfdResolution(tiff, ifd);
 }
 
-// Whether the payload of payloadLength bytes at position starts with id.
-template <size_t idLength>
-bool StartsWith(FileReader& reader, uint64_t position, uint64_t payloadLength,
-                const unsigned char (&id)[idLength])
-{
-    unsigned char bytes[idLength] = {};
-    return payloadLength >= idLength && ReadBytes(reader, position, bytes, idLength) &&
-           std::memcmp(bytes, id, idLength) == 0;
-}
-
 constexpr unsigned char kJfifId[5] = {'J', 'F', 'I', 'F', 0};
 constexpr unsigned char kExifId[6] = {'E', 'x', 'i', 'f', 0, 0};
 // Readers take a JFIF segment only with its thumbnail's size too.
-constexpr unsigned kJfifLength = 14;
+constexpr size_t kJfifLength = 14;
 
 // After the identifier: version (2 bytes), units, x and y density (big-endian).
-ImageResolution JfifResolution(FileReader& reader, uint64_t payload, uint64_t payloadLength)
+ImageResolution JfifResolution(const MemorySpan& payload)
 {
-    unsigned char bytes[kJfifLength] = {};
-    if (payloadLength < kJfifLength || !ReadBytes(reader, payload, bytes, kJfifLength))
+    if (payload.size < kJfifLength)
         return {};
-    const double x = FromBytes(bytes + 8, 2, true);
-    const double y = FromBytes(bytes + 10, 2, true);
-    if (bytes[7] == 1)
+    const double x = FromBytes(payload.data + 8, 2, true);
+    const double y = FromBytes(payload.data + 10, 2, true);
+    if (payload.data[7] == 1)
         return InRange(x, y);
-    if (bytes[7] == 2)
+    if (payload.data[7] == 2)
         return InRange(x * kCentimetresPerInch, y * kCentimetresPerInch);
     return {};   // 0: an aspect ratio only
 }
 
-ImageResolution ExifResolution(FileReader& reader, uint64_t payload, uint64_t payloadLength)
+// The TIFF structure after the identifier, read as a file of its own, so that its
+// offsets cannot reach outside the segment.
+ImageResolution ExifResolution(const MemorySpan& payload)
 {
-    TiffView tiff{reader, payload + sizeof kExifId, payloadLength - sizeof kExifId};
+    const MemorySpan structure{payload.data + sizeof kExifId, payload.size - sizeof kExifId};
+    const FPDF_FILEACCESS access = MemorySpanAccess(structure);
+    FileReader reader{access, {}};
+    TiffView tiff{reader, 0, access.m_FileLen};
     return TiffPageResolution(tiff, 0);
 }
 
-// SOS ends the header; SOI, EOI, RSTn, TEM and 0x00 carry no length to skip by.
-bool EndsHeader(unsigned char marker)
+// The JFIF and Exif segments met from SOI to SOS, the first of each kind; a segment
+// counts only when the file holds all of it.
+ImageResolution WalkJpeg(const FPDF_FILEACCESS& fileAccess)
 {
-    return marker == 0xDA || marker == 0xD8 || marker == 0xD9 || marker == 0x00 ||
-           marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-}
-
-// Walks the markers from SOI to SOS. A segment counts only when the file holds all
-// of it.
-ImageResolution WalkJpeg(FileReader& reader)
-{
-    unsigned char soi[2] = {};
-    if (!ReadBytes(reader, 0, soi, 2) || soi[0] != 0xFF || soi[1] != 0xD8)
-        return {};
+    std::vector<unsigned char> window;
+    JpegSource source{fileAccess, window, false};
     ImageResolution jfif;
+    ImageResolution exif;
     bool jfifSeen = false;
     bool exifSeen = false;
-    uint64_t position = 2;
-    while (!(jfifSeen && exifSeen)) {
-        unsigned char marker = 0;
-        if (!ReadBytes(reader, position, &marker, 1) || marker != 0xFF)
-            break;
-        while (marker == 0xFF) {   // fill bytes before the marker code
-            if (!ReadBytes(reader, ++position, &marker, 1))
-                return jfif;
-        }
-        unsigned char lengthBytes[2] = {};
-        if (EndsHeader(marker) || !ReadBytes(reader, ++position, lengthBytes, 2))
-            break;
-        const uint64_t length = FromBytes(lengthBytes, 2, true);
-        if (length < 2 || position + length > reader.access.m_FileLen)
-            break;
-        const uint64_t payload = position + 2;
-        if (marker == 0xE0 && !jfifSeen && StartsWith(reader, payload, length - 2, kJfifId)) {
+    WalkJpegHeader(source, [&](const JpegSegment& segment) {
+        if (segment.length == 0)
+            return false;
+        const bool isJfif = segment.marker == 0xE0 && !jfifSeen;
+        const bool isExif = segment.marker == 0xE1 && !exifSeen;
+        const size_t idLength = isJfif ? sizeof kJfifId : sizeof kExifId;
+        const uint64_t payload = segment.position + 2;
+        const size_t payloadLength = segment.length - 2;
+        if ((!isJfif && !isExif) || payloadLength < idLength)
+            return true;
+        if (!FillJpegSource(source, payload, payload + idLength))
+            return false;
+        if (std::memcmp(JpegSourceAt(source, payload), isJfif ? kJfifId : kExifId, idLength) != 0)
+            return true;
+        if (!FillJpegSource(source, payload, payload + payloadLength))
+            return false;
+        const MemorySpan span{JpegSourceAt(source, payload), payloadLength};
+        if (isJfif) {
             jfifSeen = true;
-            jfif = JfifResolution(reader, payload, length - 2);
-        } else if (marker == 0xE1 && !exifSeen &&
-                   StartsWith(reader, payload, length - 2, kExifId)) {
+            jfif = JfifResolution(span);
+        } else {
             exifSeen = true;
-            const ImageResolution exif = ExifResolution(reader, payload, length - 2);
-            if (exif.stated)
-                return exif;
+            exif = ExifResolution(span);
         }
-        position += length;
-    }
-    return jfif;
+        return !exif.stated && !(jfifSeen && exifSeen);
+    });
+    return exif.stated ? exif : jfif;
 }
 
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -339,28 +329,13 @@ ImageResolution WalkTiff(FileReader& reader, unsigned frameIndex)
     return TiffPageResolution(tiff, frameIndex);
 }
 
-struct MemoryFile {
-    const unsigned char* data;
-    size_t size;
-};
-
-int ReadMemoryBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    const MemoryFile& file = *static_cast<const MemoryFile*>(param);
-    if (uint64_t(position) + size > file.size)
-        return 0;
-    std::memcpy(buffer, file.data + position, size);
-    return 1;
-}
-
 }  // namespace
 
 ImageResolution ReadJpegResolution(const FPDF_FILEACCESS& fileAccess)
 {
     if (fileAccess.m_GetBlock == nullptr)
         return {};
-    FileReader reader{fileAccess, {}};
-    return WalkJpeg(reader);
+    return WalkJpeg(fileAccess);
 }
 
 ImageResolution ReadPngResolution(const FPDF_FILEACCESS& fileAccess)
@@ -388,7 +363,7 @@ ImageResolution ReadImageResolution(const FPDF_FILEACCESS& fileAccess, unsigned 
     if (!ReadBytes(reader, 0, signature, sizeof signature))
         return {};
     if (signature[0] == 0xFF && signature[1] == 0xD8)
-        return WalkJpeg(reader);
+        return WalkJpeg(fileAccess);
     if (std::memcmp(signature, kPngSignature, sizeof signature) == 0)
         return WalkPng(reader);
     if (std::memcmp(signature, "II*\0", 4) == 0 || std::memcmp(signature, "MM\0*", 4) == 0)
@@ -400,9 +375,8 @@ ImageResolution ReadImageResolution(const unsigned char* data, size_t size, unsi
 {
     if (data == nullptr || size > UINT32_MAX)
         return {};
-    MemoryFile file{data, size};
-    FPDF_FILEACCESS access{uint32_t(size), ReadMemoryBlock, &file};
-    return ReadImageResolution(access, frameIndex);
+    const MemorySpan span{data, size};
+    return ReadImageResolution(MemorySpanAccess(span), frameIndex);
 }
 
 PointSize ImagePointSize(unsigned width, unsigned height, const ImageResolution& resolution)

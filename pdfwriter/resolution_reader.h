@@ -23,8 +23,8 @@ constexpr double kMaximumDpi = 10000.0;
 // the first Exif APP1 segment's IFD0 XResolution and YResolution (RATIONAL) with its
 // ResolutionUnit (2 inch, the default when absent; 3 centimetre), else the first JFIF
 // APP0 segment's density (units 1 per inch, 2 per centimetre). Exif wins when both are
-// usable, as it is what cameras and editors keep up to date; an unusable Exif leaves
-// the JFIF density in force.
+// usable: a JFIF density is often an encoder's default, an Exif resolution what the
+// scanner or camera stated. An unusable Exif leaves the JFIF density in force.
 ImageResolution ReadJpegResolution(const FPDF_FILEACCESS& fileAccess);
 // The resolution of the PNG behind fileAccess: its pHYs chunk (unit 1, per metre)
 // before the first IDAT, its CRC correct.
