@@ -1,20 +1,47 @@
 #include "app/file_list.h"
 
 #include <shlwapi.h>
+#include <wrl/client.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "imaging/image_decode.h"
+#include "imaging/image_frames.h"
 #include "platform/handles.h"
+
+using Microsoft::WRL::ComPtr;
 
 std::wstring EntryText(const SourceEntry& entry)
 {
     static const wchar_t* const turnTexts[] = {L"", L" [90\u00B0]", L" [180\u00B0]",
                                                L" [270\u00B0]"};
     // The path's last component, as PathStripPathW leaves it.
-    return std::wstring(PathFindFileNameW(entry.path.c_str())) +
-           turnTexts[((entry.quarterTurns % 4) + 4) % 4];
+    std::wstring text = PathFindFileNameW(entry.path.c_str());
+    if (entry.pageCount > 1)
+        text += L" [" + std::to_wstring(entry.pageCount) + L" ページ]";
+    return text + turnTexts[((entry.quarterTurns % 4) + 4) % 4];
+}
+
+// Only a file named as a TIFF is opened to count its pages: no other kind gives more
+// than one, and opening every file of a large drop through the codecs would slow it.
+static bool HasTiffName(const std::wstring& path)
+{
+    const wchar_t* extension = PathFindExtensionW(path.c_str());
+    return _wcsicmp(extension, L".tif") == 0 || _wcsicmp(extension, L".tiff") == 0;
+}
+
+// One page for a file that does not open: the Create then names it as skipped.
+// factory is made on the first TIFF and kept for the rest of the batch.
+static unsigned CountEntryPages(const std::wstring& path, ComPtr<IWICImagingFactory>& factory)
+{
+    if (!HasTiffName(path))
+        return 1;
+    if (!factory)
+        CreateImagingFactory(&factory);
+    const UINT pages = CountImagePages(factory.Get(), path.c_str());
+    return pages > 0 ? pages : 1;
 }
 
 // The path of dropped item index at whatever length; empty when the drop has none.
@@ -74,8 +101,10 @@ std::vector<std::wstring> TakeDroppedPaths(HDROP drop)
 
 void AppendEntries(HWND listBox, SourceList& list, const std::vector<std::wstring>& paths)
 {
+    ComPtr<IWICImagingFactory> factory;
     for (const std::wstring& path : paths) {
         list.push_back(SourceEntry(path));
+        list.back().pageCount = CountEntryPages(path, factory);
         const std::wstring text = EntryText(list.back());
         SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }

@@ -15,8 +15,9 @@ using SourceList = std::vector<SourceEntry>;
 // The dropped paths, whatever their kind, in the drop's order, each taken whole at any
 // length. Releases the drop handle.
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop);
-// Appends paths to list, without a turn, and their names to listBox; the list box then
-// scrolls sideways as far as its widest name.
+// Appends paths to list, without a turn and with the pages each gives (a TIFF's
+// count, read from the file now; 1 for any other), and their texts to listBox; the
+// list box then scrolls sideways as far as its widest text.
 void AppendEntries(HWND listBox, SourceList& list, const std::vector<std::wstring>& paths);
 // Move each selected item one place; a selection touching the edge moves nothing. The
 // focus rectangle stays on the entry it was on.
@@ -34,6 +35,7 @@ void TurnSelection(HWND listBox, SourceList& list, int quarterTurns);
 // The entry with the list box's focus rectangle, which in this extended-selection list
 // need not be selected; an entry without a path when the list is empty.
 SourceEntry CurrentEntry(HWND listBox, const SourceList& list);
-// What the list box shows for entry: the file name, then its turn, clockwise, as
-// " [90°]", " [180°]" or " [270°]" (nothing without one).
+// What the list box shows for entry: the file name, then its page count when above 1,
+// as " [3 ページ]", then its turn, clockwise, as " [90°]", " [180°]" or " [270°]"
+// (nothing without one).
 std::wstring EntryText(const SourceEntry& entry);

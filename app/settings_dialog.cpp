@@ -8,17 +8,24 @@
 
 namespace {
 
-// The four layout boxes in the order they are set up, read and switched, with the
-// field each one shows. They mean nothing while the page takes the image's size.
-struct LayoutBox {
+// When a box means something: the four layout boxes mean nothing while the page takes
+// the image's size, the resolution box nothing otherwise.
+enum class Applies { always, withImageSize, withoutImageSize };
+
+// Every check box but the image-size box, in the order they are set up, read and
+// switched, with the field each one shows.
+struct FlagBox {
     int id;
     bool Settings::*field;
+    Applies applies;
 };
-constexpr LayoutBox LayoutBoxes[] = {
-    {IDC_LANDSCAPE, &Settings::landscape},
-    {IDC_MARGIN, &Settings::margin},
-    {IDC_ALIGN_TOP, &Settings::alignTop},
-    {IDC_NO_ENLARGE, &Settings::noEnlarge},
+constexpr FlagBox FlagBoxes[] = {
+    {IDC_LANDSCAPE, &Settings::landscape, Applies::withoutImageSize},
+    {IDC_MARGIN, &Settings::margin, Applies::withoutImageSize},
+    {IDC_ALIGN_TOP, &Settings::alignTop, Applies::withoutImageSize},
+    {IDC_NO_ENLARGE, &Settings::noEnlarge, Applies::withoutImageSize},
+    {IDC_PAGE_FROM_RESOLUTION, &Settings::pageFromResolution, Applies::withImageSize},
+    {IDC_LOSSLESS, &Settings::lossless, Applies::always},
 };
 
 // The settings the dialog edits, its create parameter.
@@ -40,20 +47,28 @@ void CheckBox(HWND dialog, int id)
 constexpr wchar_t QualityTipTitle[] = L"画像品質";
 constexpr wchar_t QualityTipText[] = L"0から100までの整数を入力してください。";
 
+void EnableForImageSize(HWND dialog, bool imageSizePage)
+{
+    for (const FlagBox& box : FlagBoxes) {
+        if (box.applies != Applies::always)
+            EnableWindow(GetDlgItem(dialog, box.id),
+                         imageSizePage == (box.applies == Applies::withImageSize));
+    }
+}
+
 // Disabled boxes still show their marks, so OK stores back what the user chose for
-// when the image-size page is off again.
+// when the image-size box is switched again.
 void OnInitDialog(HWND dialog, LPARAM settingsParam)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, settingsParam);
     const Settings& settings = EditedSettings(dialog);
     if (settings.imageSizePage)
         CheckBox(dialog, IDC_IMAGE_SIZE);
-    for (const LayoutBox& box : LayoutBoxes) {
-        if (settings.imageSizePage)
-            EnableWindow(GetDlgItem(dialog, box.id), FALSE);
+    for (const FlagBox& box : FlagBoxes) {
         if (settings.*box.field)
             CheckBox(dialog, box.id);
     }
+    EnableForImageSize(dialog, settings.imageSizePage);
     wchar_t qualityText[64] = {};
     wsprintfW(qualityText, L" %d", settings.quality);
     SetDlgItemTextW(dialog, IDC_QUALITY, qualityText);
@@ -97,7 +112,7 @@ void ShowQualityRange(HWND dialog)
 }
 
 // Disabled boxes are stored too: their marks are the user's choice for when the
-// image-size page is off. Nothing is stored while the quality is out of range.
+// image-size box is switched. Nothing is stored while the quality is out of range.
 void OnOk(HWND dialog)
 {
     wchar_t qualityText[64] = {};
@@ -109,7 +124,7 @@ void OnOk(HWND dialog)
     }
     Settings& settings = EditedSettings(dialog);
     settings.imageSizePage = IsBoxChecked(dialog, IDC_IMAGE_SIZE);
-    for (const LayoutBox& box : LayoutBoxes)
+    for (const FlagBox& box : FlagBoxes)
         settings.*box.field = IsBoxChecked(dialog, box.id);
     settings.quality = quality;
     EndDialog(dialog, IDOK);
@@ -117,9 +132,7 @@ void OnOk(HWND dialog)
 
 void OnImageSizeClicked(HWND dialog)
 {
-    const BOOL layoutApplies = !IsBoxChecked(dialog, IDC_IMAGE_SIZE);
-    for (const LayoutBox& box : LayoutBoxes)
-        EnableWindow(GetDlgItem(dialog, box.id), layoutApplies);
+    EnableForImageSize(dialog, IsBoxChecked(dialog, IDC_IMAGE_SIZE));
 }
 
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -59,8 +59,8 @@ const char* OutcomeName(AssemblyOutcome outcome)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_assembly LIST_FILE OUTPUT.pdf WORK_FOLDER\n");
+    if (argc != 4 && !(argc == 5 && std::wstring(argv[4]) == L"lossless")) {
+        std::fprintf(stderr, "usage: bench_assembly LIST_FILE OUTPUT.pdf WORK_FOLDER [lossless]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -74,6 +74,7 @@ int wmain(int argc, wchar_t** argv)
     GetProcessMemoryInfo(GetCurrentProcess(), &idle, sizeof idle);
 
     Settings settings;
+    settings.lossless = argc == 5;
     const auto start = std::chrono::steady_clock::now();
     const AssemblyResult result = AssemblePdf(list, settings, argv[2], argv[3]);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -49,24 +49,29 @@ seconds_of() {   # seconds_of COMMAND...: wall time of the command, in seconds
     echo "$end - $start" | bc -l
 }
 
+# The folder of a set's files: png20lossless is png20 with lossless pages.
+folder_of() { echo "$corpus/${1%lossless}"; }
+mode_of() { [ "${1%lossless}" = "$1" ] || echo lossless; }
+
 # assemble SET: runs the bench program on the set's files; prints its key=value line.
 assemble() {
     local list="$out/$1.txt"
     : >"$list"
-    for file in "$corpus/$1"/*; do
+    for file in "$(folder_of "$1")"/*; do
         echo "Z:$file" | tr / '\\' >>"$list"
     done
     mkdir -p "$out/work_$1"
     "${pin[@]}" "$build/wine-run.sh" "$build/bench/bench_assembly.exe" "Z:$list" \
-        "Z:$(echo "$out/$1.pdf" | tr / '\\')" "Z:$(echo "$out/work_$1" | tr / '\\')"
+        "Z:$(echo "$out/$1.pdf" | tr / '\\')" "Z:$(echo "$out/work_$1" | tr / '\\')" \
+        $(mode_of "$1")
 }
 
 field() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 
 echo "machine: $(nproc) cores${cores:+, run pinned to $cores}"
-for set in jpeg40 jpeg200 png20; do
-    files=("$corpus/$set"/*)
+for set in jpeg40 jpeg200 png20 png20lossless; do
+    files=("$(folder_of "$set")"/*)
     line=$(assemble "$set" | tr -d '\r')
     ours=$(field "$line" seconds)
     img2pdf_time=$(seconds_of img2pdf -o "$out/$set.img2pdf.pdf" "${files[@]}")
@@ -82,5 +87,6 @@ for set in jpeg40 jpeg200 png20; do
     printf 'working set idle %s MB, peak %s MB (+%.1f MB); %s\n' "$idle" "$peak" \
         "$(echo "$peak - $idle" | bc -l)" "$(field "$line" outcome)"
 done
-echo "targets: jpeg40 <= 0.5 x img2pdf and <= 5 x cat; png20 <= 0.3 x img2pdf (8+ cores);"
+echo "targets: jpeg40 <= 0.3 x img2pdf and <= 3 x cat; png20 <= 0.3 x img2pdf (8+ cores);"
+echo "         png20lossless <= 1 x img2pdf"
 echo "         peak <= idle + 64 MB for jpeg40 and jpeg200 (png20: + one bitmap per worker)"

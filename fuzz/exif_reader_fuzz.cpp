@@ -10,23 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_file.h"
 #include "pdfwriter/exif_reader.h"
 
 namespace {
-
-struct FuzzFile {
-    const uint8_t* data;
-    size_t size;
-};
-
-int GetBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    const FuzzFile& file = *static_cast<const FuzzFile*>(param);
-    if (size == 0 || size > 64 * 1024 || uint64_t(position) + size > file.size)
-        std::abort();
-    std::memcpy(buffer, file.data + position, size);
-    return 1;
-}
 
 void Check(int orientation)
 {
@@ -59,7 +46,7 @@ void CheckPayloadDate(const uint8_t* payload, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzFile file{data, size};
-    FPDF_FILEACCESS access{static_cast<uint32_t>(size), GetBlock, &file};
+    const FPDF_FILEACCESS access = FuzzFileAccess(file);
     const int fromFile = ReadJpegOrientation(access);
     Check(fromFile);
     if (ReadJpegOrientation(data, size) != fromFile)

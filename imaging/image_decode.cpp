@@ -107,7 +107,7 @@ HRESULT UseImagingFactory(IWICImagingFactory* given, ComPtr<IWICImagingFactory>&
     return S_OK;
 }
 
-HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path,
+HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path, UINT frameIndex,
                         const DecodeLimits& limits, ImageSource& image)
 {
     HRESULT status = factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
@@ -115,7 +115,7 @@ HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path,
                                                         WICDecodeMetadataCacheOnDemand,
                                                         &image.decoder);
     if (SUCCEEDED(status))
-        status = image.decoder->GetFrame(0, &image.frame);
+        status = image.decoder->GetFrame(frameIndex, &image.frame);
     FrameSize& own = image.own;
     if (SUCCEEDED(status))
         status = image.frame->GetSize(&own.width, &own.height);
@@ -127,7 +127,13 @@ HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path,
                            ScaledSize(own.width, own.height, limits), image.source);
 }
 
-HRESULT DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path,
+                        const DecodeLimits& limits, ImageSource& image)
+{
+    return OpenImageSource(factory, path, 0, limits, image);
+}
+
+HRESULT DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path, UINT frameIndex,
                         const DecodeLimits& limits, FrameSize* frameSize, HBITMAP* bitmap)
 {
     *bitmap = nullptr;
@@ -136,12 +142,18 @@ HRESULT DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
     HRESULT status = UseImagingFactory(givenFactory, ownFactory, &factory);
     ImageSource image;
     if (SUCCEEDED(status))
-        status = OpenImageSource(factory, path, limits, image);
+        status = OpenImageSource(factory, path, frameIndex, limits, image);
     if (SUCCEEDED(status))
         status = CopyToSection(image.source.Get(), limits, bitmap);
     if (SUCCEEDED(status) && frameSize)
         *frameSize = image.own;
     return status;
+}
+
+HRESULT DecodeImageFile(IWICImagingFactory* factory, const wchar_t* path,
+                        const DecodeLimits& limits, FrameSize* frameSize, HBITMAP* bitmap)
+{
+    return DecodeImageFile(factory, path, 0, limits, frameSize, bitmap);
 }
 
 HBITMAP DecodeImageFile(const wchar_t* path)

@@ -31,8 +31,8 @@ struct FrameSize {
     UINT height;
 };
 
-// The first frame of an image file as 32-bit BGRA, scaled to the limits, ready to be
-// read: source reads through frame and decoder, which it keeps.
+// A frame of an image file as 32-bit BGRA, scaled to the limits, ready to be read:
+// source reads through frame and decoder, which it keeps.
 struct ImageSource {
     Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
     Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
@@ -40,8 +40,13 @@ struct ImageSource {
     FrameSize own = {};
 };
 
-// Opens the image file at path (of any length) as image. The result of the first
-// step that failed; WINCODEC_ERR_IMAGESIZEOUTOFRANGE for a frame without pixels.
+// Opens frame frameIndex (0 the first) of the image file at path (of any length) as
+// image. The result of the first step that failed; WINCODEC_ERR_FRAMEMISSING for a
+// frame the file does not have, WINCODEC_ERR_IMAGESIZEOUTOFRANGE for one without
+// pixels.
+HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path, UINT frameIndex,
+                        const DecodeLimits& limits, ImageSource& image);
+// The first frame.
 HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path,
                         const DecodeLimits& limits, ImageSource& image);
 
@@ -52,6 +57,9 @@ HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path,
 // whole pixel copy included; the result names the step that failed. The caller owns
 // the bitmap and deletes it with DeleteObject.
 HRESULT DecodeImageFile(IWICImagingFactory* factory, const wchar_t* path,
+                        const DecodeLimits& limits, FrameSize* frameSize, HBITMAP* bitmap);
+// The same for frame frameIndex (0 the first), as OpenImageSource opens it.
+HRESULT DecodeImageFile(IWICImagingFactory* factory, const wchar_t* path, UINT frameIndex,
                         const DecodeLimits& limits, FrameSize* frameSize, HBITMAP* bitmap);
 // The whole image at full size (within the pixel budget), with a factory of its own;
 // null when it does not decode.

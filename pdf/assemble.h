@@ -15,6 +15,7 @@ struct SourceEntry {
     SourceEntry(std::wstring file = {}, int turns = 0) : path(std::move(file)), quarterTurns(turns) {}
     std::wstring path;
     int quarterTurns = 0;   // clockwise, 0..3, on top of what the file's orientation tag asks
+    unsigned pageCount = 1; // the pages the file gives, read when the entry is added: a TIFF's frames
 };
 inline bool operator==(const SourceEntry& a, const SourceEntry& b)
 {

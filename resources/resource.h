@@ -24,6 +24,8 @@
 #define IDC_ALIGN_TOP 1011
 #define IDC_IMAGE_SIZE 1012
 #define IDC_NO_ENLARGE 1013
+#define IDC_LOSSLESS 1016
+#define IDC_PAGE_FROM_RESOLUTION 1017
 
 // Progress window of the Create command; its button is IDCANCEL.
 #define IDC_PROGRESS_TEXT 1014

@@ -104,6 +104,8 @@ Settings LoadSettings(const std::wstring& path)
     settings.alignTop = ReadFlag(path, L"ue");
     settings.noEnlarge = ReadFlag(path, L"noZoom");
     settings.quality = ReadInteger(path, L"quality", 90);
+    settings.lossless = ReadFlag(path, L"lossless");
+    settings.pageFromResolution = ReadFlag(path, L"dpi");
     return settings;
 }
 
@@ -123,4 +125,6 @@ void SaveSettings(const std::wstring& path, const RECT& previewNormal, const Set
     WriteFlag(path, L"ue", settings.alignTop);
     WriteFlag(path, L"noZoom", settings.noEnlarge);
     WriteInteger(path, L"quality", settings.quality);
+    WriteFlag(path, L"lossless", settings.lossless);
+    WriteFlag(path, L"dpi", settings.pageFromResolution);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The page format and the re-encoding quality, as the settings dialog shows them.
+// The page format and how images go into the PDF, as the settings dialog shows them.
 struct Settings {
     bool imageSizePage = false; // page takes the image's pixel size, one pixel to one point
     bool landscape = false;     // A4 landscape
@@ -9,4 +9,5 @@ struct Settings {
     bool noEnlarge = false;     // never enlarge
     int quality = 90;           // JPEG re-encoding quality, a percent; no range enforced here
     bool lossless = false;      // images not embedded as JPEG go in Flate-compressed, exact
+    bool pageFromResolution = false;   // an image-size page takes the size the file's resolution gives
 };

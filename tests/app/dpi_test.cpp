@@ -334,7 +334,7 @@ bool IsSettingsDialog(HWND window)
 TEST_F(DpiTest, SettingsDialogScalesWithItsFontAndEveryTextFits)
 {
     CreateMainDialog();
-    StartVisit(IsSettingsDialog, 123, 121, L"settings");
+    StartVisit(IsSettingsDialog, 123, 149, L"settings");
     RunSettingsDialog(dialog, testState.settings);
     EXPECT_NE(dialogVisit.found, nullptr);
 }

@@ -27,7 +27,7 @@ import xdnd_drop  # noqa: E402
 
 DIALOG_UNITS = 179  # the main window's client area is 179 x 179 dialog units
 SETTINGS_KEYS = ["preview_x", "preview_y", "preview_width", "preview_height",
-                 "size", "yoko", "yohaku", "ue", "noZoom", "quality"]
+                 "size", "yoko", "yohaku", "ue", "noZoom", "quality", "lossless", "dpi"]
 
 failures = []
 
@@ -360,7 +360,7 @@ def main():
     settings_path = os.path.join(app, "Quirewick.ini")
     if check(os.path.exists(settings_path), "the settings file beside the program"):
         check(settings_keys(settings_path) == SETTINGS_KEYS,
-              "the ten keys in order: %s" % settings_keys(settings_path))
+              "the twelve keys in order: %s" % settings_keys(settings_path))
     check(not os.path.exists(work_folder), "the working folder is gone after the close")
 
     if failures:

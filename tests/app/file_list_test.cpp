@@ -611,4 +611,43 @@ TEST_F(ImageListTest, LinkBackIntoTheWalkIsNotWalkedAgain)
     EXPECT_STREQ(testState.outputPath, L"Loop.pdf");
 }
 
+// A TIFF of several pages shows its count after its name and before its turn; the
+// count is read from the file when the entry is added and travels with it. Only a
+// TIFF counts: an animated GIF keeps one page.
+TEST_F(ImageListTest, AMultiPageTiffShowsItsPageCount)
+{
+    struct Copy {
+        const wchar_t* fixture;
+        const wchar_t* name;
+    };
+    for (const Copy& copy : {Copy{L"scan.tif", L"scan.tif"}, Copy{L"single.tif", L"single.tif"},
+                             Copy{L"animated.gif", L"animated.gif"},
+                             Copy{L"multipage.tif", L"two.TIFF"}}) {
+        const std::wstring fixture = std::wstring(QW_IMAGING_FIXTURES) + L"\\" + copy.fixture;
+        ASSERT_TRUE(CopyFileW(fixture.c_str(), Path(copy.name).c_str(), TRUE)) << copy.fixture;
+    }
+    MakeFile(Path(L"empty.tif"));
+    AddDroppedItems(testState, MakeDrop({Path(L"scan.tif"), Path(L"single.tif"),
+                                         Path(L"animated.gif"), Path(L"two.TIFF"),
+                                         Path(L"empty.tif")}));
+    EXPECT_EQ(ItemTexts(), (Names{L"scan.tif [3 \u30DA\u30FC\u30B8]", L"single.tif", L"animated.gif",
+                                  L"two.TIFF [2 \u30DA\u30FC\u30B8]", L"empty.tif"}));
+    std::vector<unsigned> pageCounts;
+    for (const SourceEntry& entry : testState.sourceList)
+        pageCounts.push_back(entry.pageCount);
+    EXPECT_EQ(pageCounts, (std::vector<unsigned>{3, 1, 1, 2, 1}));
+
+    SendMessageW(listBox_, LB_SETSEL, TRUE, 0);
+    SendMessageW(listBox_, LB_SETSEL, TRUE, 1);
+    TurnSelection(testState.fileListBox, testState.sourceList, 1);
+    MoveSelectionDown(testState.fileListBox, testState.sourceList);
+    EXPECT_EQ(ItemTexts(), (Names{L"animated.gif", L"scan.tif [3 \u30DA\u30FC\u30B8] [90\u00B0]",
+                                  L"single.tif [90\u00B0]", L"two.TIFF [2 \u30DA\u30FC\u30B8]",
+                                  L"empty.tif"}));
+    EXPECT_EQ(testState.sourceList[1].pageCount, 3u);
+    const LONG widest = WidestText(listBox_, {ItemTexts()[1]});
+    EXPECT_GE(SendMessageW(listBox_, LB_GETHORIZONTALEXTENT, 0, 0), widest)
+        << "the sideways scroll reaches the end of the count and the turn";
+}
+
 } // namespace

@@ -576,7 +576,8 @@ TEST_P(CloseTest, CloseTakesEverythingDown)
         names.push_back(key);
     const std::vector<std::wstring> expected = {L"preview_x", L"preview_y", L"preview_width",
                                                 L"preview_height", L"size", L"yoko",
-                                                L"yohaku", L"ue", L"noZoom", L"quality"};
+                                                L"yohaku", L"ue", L"noZoom", L"quality",
+                                                L"lossless", L"dpi"};
     EXPECT_EQ(names, expected);
     DestroyAcceleratorTable(accelerators);
 }

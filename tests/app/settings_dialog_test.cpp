@@ -19,8 +19,11 @@ namespace {
 
 constexpr wchar_t DialogTitle[] = L"Quirewick設定";
 
-// The five boxes in the order the expectation strings below list them.
-constexpr int Boxes[] = {IDC_IMAGE_SIZE, IDC_LANDSCAPE, IDC_MARGIN, IDC_ALIGN_TOP, IDC_NO_ENLARGE};
+// The seven boxes in the order the expectation strings below list them.
+constexpr int Boxes[] = {IDC_IMAGE_SIZE, IDC_LANDSCAPE,
+                         IDC_MARGIN,     IDC_ALIGN_TOP,
+                         IDC_NO_ENLARGE, IDC_PAGE_FROM_RESOLUTION,
+                         IDC_LOSSLESS};
 
 enum class Action { Click, Type };
 struct Step {
@@ -56,7 +59,8 @@ std::string Describe(const Settings& s)
     return "imageSizePage " + std::to_string(s.imageSizePage) + " landscape " +
            std::to_string(s.landscape) + " margin " + std::to_string(s.margin) + " alignTop " +
            std::to_string(s.alignTop) + " noEnlarge " + std::to_string(s.noEnlarge) +
-           " quality " + std::to_string(s.quality);
+           " quality " + std::to_string(s.quality) + " lossless " + std::to_string(s.lossless) +
+           " pageFromResolution " + std::to_string(s.pageFromResolution);
 }
 
 // What the dialog showed just before it was closed.
@@ -261,26 +265,48 @@ TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
 
 const DialogCase Cases[] = {
     {"LandscapeOpensCheckedAndEnabled", PageFlags({&Settings::landscape}, 90), {},
-     "01000", "11111", L" 90", Ending::Ok, PageFlags({&Settings::landscape}, 90)},
+     "0100000", "1111101", L" 90", Ending::Ok, PageFlags({&Settings::landscape}, 90)},
     // The flags keep their marks while the page takes the image's size, and OK keeps them.
     {"ImageSizeOpensFourDisabledWithTheirMarks", PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::alignTop}, 90), {},
-     "11010", "10000", L" 90", Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::alignTop}, 90)},
+     "1101000", "1000011", L" 90", Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::alignTop}, 90)},
     {"ClearingImageSizeEnablesFourWithTheirMarks", PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::noEnlarge}, 90),
      {{Action::Click, IDC_IMAGE_SIZE}},
-     "01101", "11111", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::noEnlarge}, 90)},
+     "0110100", "1111101", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::noEnlarge}, 90)},
     {"DisabledMarginKeepsItsMark", PageFlags({}, 90),
      {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}},
-     "10100", "10000", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::margin}, 90)},
+     "1010000", "1000011", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::margin}, 90)},
     {"AllFourStoredWhenEnabled", PageFlags({}, 90),
      {{Action::Click, IDC_LANDSCAPE}, {Action::Click, IDC_MARGIN}, {Action::Click, IDC_ALIGN_TOP},
       {Action::Click, IDC_NO_ENLARGE}},
-     "01111", "11111", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge}, 90)},
+     "0111100", "1111101", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge}, 90)},
     {"CancelKeepsSettings", PageFlags({&Settings::landscape, &Settings::alignTop}, 70),
      {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}, {Action::Type, IDC_QUALITY, L"20"}},
-     "11110", "10000", L"20", Ending::Cancel, PageFlags({&Settings::landscape, &Settings::alignTop}, 70)},
+     "1111000", "1000011", L"20", Ending::Cancel, PageFlags({&Settings::landscape, &Settings::alignTop}, 70)},
     {"CloseBoxKeepsSettings", PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 55),
      {{Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_LANDSCAPE}, {Action::Type, IDC_QUALITY, L"20"}},
-     "01101", "11111", L"20", Ending::CloseBox, PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 55)},
+     "0110100", "1111101", L"20", Ending::CloseBox, PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 55)},
+    // The resolution box goes with the image-size page, the other way round from the
+    // four; disabled, it keeps its mark and OK keeps it.
+    {"ResolutionOpensEnabledWithImageSize", PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution, &Settings::lossless}, 90), {},
+     "1000011", "1000011", L" 90", Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution, &Settings::lossless}, 90)},
+    {"ResolutionOpensDisabledWithoutImageSize", PageFlags({&Settings::pageFromResolution}, 90), {},
+     "0000010", "1111101", L" 90", Ending::Ok, PageFlags({&Settings::pageFromResolution}, 90)},
+    {"CheckingImageSizeEnablesResolution", PageFlags({}, 90),
+     {{Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_PAGE_FROM_RESOLUTION}},
+     "1000010", "1000011", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution}, 90)},
+    {"ClearingImageSizeDisablesResolutionWithItsMark", PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution}, 90),
+     {{Action::Click, IDC_IMAGE_SIZE}},
+     "0000010", "1111101", nullptr, Ending::Ok, PageFlags({&Settings::pageFromResolution}, 90)},
+    // Lossless applies to either page.
+    {"LosslessCheckedWithImageSize", PageFlags({&Settings::imageSizePage}, 90),
+     {{Action::Click, IDC_LOSSLESS}},
+     "1000001", "1000011", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::lossless}, 90)},
+    {"LosslessClearedWithoutImageSize", PageFlags({&Settings::lossless}, 75),
+     {{Action::Click, IDC_LOSSLESS}},
+     "0000000", "1111101", nullptr, Ending::Ok, PageFlags({}, 75)},
+    {"CancelKeepsLosslessAndResolution", PageFlags({&Settings::lossless}, 90),
+     {{Action::Click, IDC_LOSSLESS}, {Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_PAGE_FROM_RESOLUTION}},
+     "1000010", "1000011", nullptr, Ending::Cancel, PageFlags({&Settings::lossless}, 90)},
     // A whole number from 0 to 100, blanks around it allowed.
     {"Quality75", {}, {{Action::Type, IDC_QUALITY, L"75"}}, nullptr, nullptr, nullptr, Ending::Ok,
      PageFlags({}, 75)},
@@ -294,6 +320,9 @@ const DialogCase Cases[] = {
     {"Quality80abcRefused", PageFlags({&Settings::landscape}, 90),
      {{Action::Click, IDC_MARGIN}, {Action::Type, IDC_QUALITY, L"80abc"}}, nullptr, nullptr,
      nullptr, Ending::OkRefused, PageFlags({&Settings::landscape}, 90)},
+    {"QualityRefusedStoresNeitherNewBox", {},
+     {{Action::Click, IDC_LOSSLESS}, {Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_PAGE_FROM_RESOLUTION},
+      {Action::Type, IDC_QUALITY, L"abc"}}, nullptr, nullptr, nullptr, Ending::OkRefused, PageFlags({}, 90)},
     {"QualityEmptyRefused", {}, {{Action::Type, IDC_QUALITY, L""}}, nullptr, nullptr, nullptr,
      Ending::OkRefused, PageFlags({}, 90)},
     {"QualityAbcRefused", {}, {{Action::Type, IDC_QUALITY, L"abc"}}, nullptr, nullptr, nullptr,

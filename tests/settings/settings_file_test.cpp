@@ -21,14 +21,16 @@ static bool operator==(const Settings& a, const Settings& b)
 {
     return a.imageSizePage == b.imageSizePage && a.landscape == b.landscape &&
            a.margin == b.margin && a.alignTop == b.alignTop && a.noEnlarge == b.noEnlarge &&
-           a.quality == b.quality;
+           a.quality == b.quality && a.lossless == b.lossless &&
+           a.pageFromResolution == b.pageFromResolution;
 }
 
 static std::ostream& operator<<(std::ostream& out, const Settings& s)
 {
     return out << "imageSizePage " << s.imageSizePage << " landscape " << s.landscape
                << " margin " << s.margin << " alignTop " << s.alignTop << " noEnlarge "
-               << s.noEnlarge << " quality " << s.quality;
+               << s.noEnlarge << " quality " << s.quality << " lossless " << s.lossless
+               << " pageFromResolution " << s.pageFromResolution;
 }
 
 namespace {
@@ -80,8 +82,8 @@ std::vector<std::string> KeyNames(const Keys& keys)
 }
 
 const std::vector<std::string> TableOrder = {
-    "preview_x", "preview_y", "preview_width", "preview_height", "size",
-    "yoko",      "yohaku",    "ue",            "noZoom",         "quality"};
+    "preview_x", "preview_y", "preview_width", "preview_height", "size",    "yoko",
+    "yohaku",    "ue",        "noZoom",        "quality",        "lossless", "dpi"};
 
 struct Snapshot {
     PreviewPlacement placement;
@@ -171,7 +173,7 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingTakesItsDefault)
     EXPECT_EQ(GetFileAttributesW(file_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(SettingsFileTest, FirstSaveWritesTheTenKeysInOrder)
+TEST_F(SettingsFileTest, FirstSaveWritesTheTwelveKeysInOrder)
 {
     const Snapshot defaults = Reload();
     PlacePreview(defaults.placement.preview_x, defaults.placement.preview_y,
@@ -183,7 +185,7 @@ TEST_F(SettingsFileTest, FirstSaveWritesTheTenKeysInOrder)
     const Keys expected = {{"preview_x", "10"}, {"preview_y", "10"}, {"preview_width", "320"},
                            {"preview_height", "180"}, {"size", "OFF"}, {"yoko", "OFF"},
                            {"yohaku", "OFF"}, {"ue", "OFF"}, {"noZoom", "OFF"},
-                           {"quality", "90"}};
+                           {"quality", "90"}, {"lossless", "OFF"}, {"dpi", "OFF"}};
     EXPECT_EQ(SectionKeys(text, "SystemSetting"), expected) << text;
 }
 
@@ -204,12 +206,14 @@ TEST_P(FlagTextTest, OnlyOnInAnyCaseReadsAsSet)
 {
     const std::string text = GetParam().text;
     WriteText("[SystemSetting]\r\nsize=" + text + "\r\nyoko=" + text + "\r\nyohaku=" + text +
-              "\r\nue=" + text + "\r\nnoZoom=" + text + "\r\n");
+              "\r\nue=" + text + "\r\nnoZoom=" + text + "\r\nlossless=" + text + "\r\ndpi=" +
+              text + "\r\n");
     const Settings expected =
-        GetParam().value == 1 ? PageFlags({&Settings::imageSizePage, &Settings::landscape,
-                                           &Settings::margin, &Settings::alignTop,
-                                           &Settings::noEnlarge})
-                              : PageFlags({});
+        GetParam().value == 1
+            ? PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin,
+                         &Settings::alignTop, &Settings::noEnlarge, &Settings::lossless,
+                         &Settings::pageFromResolution})
+            : PageFlags({});
     EXPECT_EQ(Reload().settings, expected);
 }
 
@@ -255,7 +259,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Left of the primary screen, with a quality above 100.
         RoundTripCase{"left_of_screen", -300, 25, 400, 250, PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 150), "-300"},
         RoundTripCase{"negative_quality", -5, -40, 200, 120, PageFlags({&Settings::landscape, &Settings::alignTop}, -5), "-5"},
-        RoundTripCase{"all_flags_set", 1200, 700, 640, 480, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge}, 90), "1200"}));
+        RoundTripCase{"all_flags_set", 1200, 700, 640, 480, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge, &Settings::lossless, &Settings::pageFromResolution}, 90), "1200"},
+        RoundTripCase{"lossless_without_image_size", 30, 40, 300, 200, PageFlags({&Settings::lossless, &Settings::margin}, 80), "30"},
+        // Stored while the image-size page is off, as the dialog stores it.
+        RoundTripCase{"resolution_without_image_size", 30, 40, 300, 200, PageFlags({&Settings::pageFromResolution}, 90), "30"}));
+
+struct FlagKeyCase {
+    const char* key;
+    bool Settings::*field;
+};
+
+void PrintTo(const FlagKeyCase& row, std::ostream* out)
+{
+    *out << row.key;
+}
+
+class FlagKeyTest : public SettingsFileTest, public testing::WithParamInterface<FlagKeyCase> {};
+
+// A key read as another flag, or written under another's name, shows here: one key
+// ON, every other flag OFF, read and then written back.
+TEST_P(FlagKeyTest, EachKeyHoldsItsOwnFlag)
+{
+    const FlagKeyCase& row = GetParam();
+    WriteText(std::string("[SystemSetting]\r\n") + row.key + "=ON\r\n");
+    EXPECT_EQ(Reload().settings, PageFlags({row.field}));
+
+    DeleteFileW(file_.c_str());
+    settings_ = PageFlags({row.field});
+    Save();
+    int flagKeys = 0;
+    for (const auto& key : SectionKeys(ReadText(), "SystemSetting")) {
+        if (key.second != "ON" && key.second != "OFF")
+            continue;
+        ++flagKeys;
+        EXPECT_EQ(key.second, key.first == row.key ? "ON" : "OFF") << key.first;
+    }
+    EXPECT_EQ(flagKeys, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FlagKeyTest,
+    testing::Values(FlagKeyCase{"size", &Settings::imageSizePage},
+                    FlagKeyCase{"yoko", &Settings::landscape},
+                    FlagKeyCase{"yohaku", &Settings::margin}, FlagKeyCase{"ue", &Settings::alignTop},
+                    FlagKeyCase{"noZoom", &Settings::noEnlarge},
+                    FlagKeyCase{"lossless", &Settings::lossless},
+                    FlagKeyCase{"dpi", &Settings::pageFromResolution}));
 
 // Keys the file already holds stay where they are; only missing ones are appended,
 // in the table's order, and what is not ours is left alone.
@@ -275,7 +324,8 @@ TEST_F(SettingsFileTest, KeysAlreadyInTheFileKeepTheirPlaces)
     const Keys expected = {{"quality", "55"},      {"extra", "keep"},          {"ue", "OFF"},
                            {"preview_x", "40"},    {"preview_y", "50"},        {"preview_width", "300"},
                            {"preview_height", "200"}, {"size", "OFF"},         {"yoko", "ON"},
-                           {"yohaku", "OFF"},      {"noZoom", "OFF"}};
+                           {"yohaku", "OFF"},      {"noZoom", "OFF"},          {"lossless", "OFF"},
+                           {"dpi", "OFF"}};
     EXPECT_EQ(SectionKeys(text, "SystemSetting"), expected) << text;
     EXPECT_EQ(SectionKeys(text, "Other"), (Keys{{"preview_x", "999"}})) << text;
     const Snapshot after = Reload();

@@ -1,0 +1,53 @@
+#include "imaging/image_frames.h"
+
+#include <wrl/client.h>
+
+#include "imaging/image_decode.h"
+#include "platform/long_path.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// A file's frame count and container format as its decoder reports them; no frames
+// when it does not open.
+struct OpenedImage {
+    UINT frameCount = 0;
+    GUID containerFormat = {};
+};
+
+OpenedImage OpenImage(IWICImagingFactory* givenFactory, const wchar_t* path)
+{
+    OpenedImage image;
+    ComPtr<IWICImagingFactory> ownFactory;
+    IWICImagingFactory* factory = nullptr;
+    if (FAILED(UseImagingFactory(givenFactory, ownFactory, &factory)))
+        return image;
+    ComPtr<IWICBitmapDecoder> decoder;
+    // Only the container is read here, not the frames' metadata.
+    if (FAILED(factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
+                                                  GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  &decoder)))
+        return image;
+    UINT frameCount = 0;
+    if (FAILED(decoder->GetFrameCount(&frameCount)) ||
+        FAILED(decoder->GetContainerFormat(&image.containerFormat)))
+        return image;
+    image.frameCount = frameCount;
+    return image;
+}
+
+}  // namespace
+
+UINT CountImageFrames(IWICImagingFactory* factory, const wchar_t* path)
+{
+    return OpenImage(factory, path).frameCount;
+}
+
+UINT CountImagePages(IWICImagingFactory* factory, const wchar_t* path)
+{
+    const OpenedImage image = OpenImage(factory, path);
+    if (image.frameCount == 0 || image.containerFormat == GUID_ContainerFormatTiff)
+        return image.frameCount;
+    return 1;
+}

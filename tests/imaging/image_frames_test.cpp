@@ -1,0 +1,119 @@
+// Frame and page counts and the decode of one frame, through the platform's codecs on
+// committed fixtures: a three-page TIFF made from three PNGs, as a scanner leaves one.
+#include <gtest/gtest.h>
+
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <ostream>
+#include <string>
+
+#include "imaging/image_decode.h"
+#include "imaging/image_frames.h"
+#include "platform/handles.h"
+#include "tests/imaging/test_images.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+struct CountCase {
+    const wchar_t* file;
+    UINT frames;
+    UINT pages;
+};
+
+void PrintTo(const CountCase& row, std::ostream* out)
+{
+    *out << std::string(row.file, row.file + wcslen(row.file));
+}
+
+class FrameCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(FrameCounts, CountFramesAndTheTiffsPages)
+{
+    const CountCase& row = GetParam();
+    const std::wstring path = FixturePath(row.file);
+    EXPECT_EQ(CountImageFrames(nullptr, path.c_str()), row.frames);
+    EXPECT_EQ(CountImagePages(nullptr, path.c_str()), row.pages);
+
+    ComPtr<IWICImagingFactory> factory;
+    ASSERT_HRESULT_SUCCEEDED(CreateImagingFactory(&factory));
+    EXPECT_EQ(CountImageFrames(factory.Get(), path.c_str()), row.frames);
+    EXPECT_EQ(CountImagePages(factory.Get(), path.c_str()), row.pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FrameCounts,
+    testing::Values(CountCase{L"scan.tif", 3, 3}, CountCase{L"multipage.tif", 2, 2},
+                    CountCase{L"single.tif", 1, 1},
+                    // Two frames, but only a TIFF gives a page for each.
+                    CountCase{L"animated.gif", 2, 1}, CountCase{L"palette.png", 1, 1},
+                    CountCase{L"missing.tif", 0, 0}));
+
+TEST(FrameCounts, AreZeroForWhatDoesNotOpenAsAnImage)
+{
+    TempFolder folder;
+    const char text[] = "II*\0 not a TIFF after all\r\n";
+    ASSERT_TRUE(WriteBytes(folder.File(L"notes.tif"), text, sizeof text - 1));
+    EXPECT_EQ(CountImageFrames(nullptr, folder.File(L"notes.tif").c_str()), 0u);
+    EXPECT_EQ(CountImagePages(nullptr, folder.File(L"notes.tif").c_str()), 0u);
+}
+
+struct FrameCase {
+    const wchar_t* file;
+    UINT frame;
+    UINT width, height;
+    uint32_t colour;   // every pixel, 0xAARRGGBB
+};
+
+void PrintTo(const FrameCase& row, std::ostream* out)
+{
+    *out << std::string(row.file, row.file + wcslen(row.file)) << " frame " << row.frame;
+}
+
+class FrameDecodes : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameDecodes, GiveThatFrameAtItsOwnSize)
+{
+    const FrameCase& row = GetParam();
+    FrameSize size = {};
+    HBITMAP bitmap = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(DecodeImageFile(nullptr, FixturePath(row.file).c_str(), row.frame,
+                                             kFullSizeDecode, &size, &bitmap));
+    OwnedBitmap image(bitmap);
+    EXPECT_EQ(size.width, row.width);
+    EXPECT_EQ(size.height, row.height);
+    BITMAP info = {};
+    ASSERT_TRUE(GetObjectW(image.get(), sizeof info, &info));
+    ASSERT_EQ(UINT(info.bmWidth), row.width);
+    ASSERT_EQ(UINT(info.bmHeight), row.height);
+    for (UINT y = 0; y < row.height; ++y) {
+        for (UINT x = 0; x < row.width; ++x)
+            EXPECT_EQ(PixelAt(image.get(), int(x), int(y)), row.colour) << x << ", " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameDecodes,
+    testing::Values(FrameCase{L"scan.tif", 0, 4, 3, 0xffff0000},
+                    FrameCase{L"scan.tif", 1, 6, 2, 0xff00ff00},
+                    FrameCase{L"scan.tif", 2, 3, 5, 0xff0000ff},
+                    FrameCase{L"multipage.tif", 1, 7, 2, 0xff0000ff},
+                    // Any frame decodes; which frames become pages is the count's rule.
+                    FrameCase{L"animated.gif", 1, 4, 4, 0xff0000ff}));
+
+TEST(FrameDecodes, FailForAFrameTheFileDoesNotHave)
+{
+    for (UINT frame : {3u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(frame);
+        HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
+        FrameSize size = {};
+        EXPECT_EQ(DecodeImageFile(nullptr, FixturePath(L"scan.tif").c_str(), frame,
+                                  kFullSizeDecode, &size, &bitmap),
+                  WINCODEC_ERR_FRAMEMISSING);
+        EXPECT_EQ(bitmap, nullptr);
+    }
+}
+
+}  // namespace
