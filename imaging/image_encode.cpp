@@ -38,16 +38,23 @@ HRESULT EncodeJpegFile(HBITMAP image, const wchar_t* path, int quality)
                                quality, readStrip);
 }
 
-HRESULT EncodeJpegFromImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+HRESULT EncodeJpegFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
                                 const DecodeLimits& limits, FrameSize* frameSize,
                                 const wchar_t* jpegPath, int quality)
+{
+    return EncodeJpegFromImageFile(factory, path, 0, limits, frameSize, jpegPath, quality);
+}
+
+HRESULT EncodeJpegFromImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+                                UINT frameIndex, const DecodeLimits& limits,
+                                FrameSize* frameSize, const wchar_t* jpegPath, int quality)
 {
     ComPtr<IWICImagingFactory> ownFactory;
     IWICImagingFactory* factory = nullptr;
     HRESULT status = UseImagingFactory(givenFactory, ownFactory, &factory);
     ImageSource image;
     if (SUCCEEDED(status))
-        status = OpenImageSource(factory, path, limits, image);
+        status = OpenImageSource(factory, path, frameIndex, limits, image);
     UINT width = 0;
     UINT height = 0;
     if (SUCCEEDED(status))

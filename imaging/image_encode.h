@@ -25,3 +25,7 @@ HRESULT EncodeJpegFile(HBITMAP image, const wchar_t* path, int quality);
 HRESULT EncodeJpegFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
                                 const DecodeLimits& limits, FrameSize* frameSize,
                                 const wchar_t* jpegPath, int quality);
+// The same for frame frameIndex (0 the first) of a file of several pages.
+HRESULT EncodeJpegFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
+                                UINT frameIndex, const DecodeLimits& limits,
+                                FrameSize* frameSize, const wchar_t* jpegPath, int quality);

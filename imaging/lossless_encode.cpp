@@ -16,8 +16,8 @@ namespace {
 
 constexpr UINT kStripRows = 64;
 
-// Gives rows top .. top + rows - 1 as they are to be shown: the address of the first
-// and the bytes from one row to the next.
+// Looks at the rows readStrip gives (top, rows, first row's address, bytes from one row
+// to the next) until the form is settled or the last row is seen.
 template <typename ReadStrip>
 HRESULT ClassifyImage(UINT width, UINT height, ReadStrip& readStrip, ImageClassifier& classifier)
 {
@@ -74,15 +74,16 @@ HRESULT WriteFlateImage(UINT width, UINT height, ReadStrip& readStrip, const wch
 }  // namespace
 
 HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
-                                    const DecodeLimits& limits, FrameSize* frameSize,
-                                    const wchar_t* dataPath, FPDF_FLATEFORM* form)
+                                    UINT frameIndex, const DecodeLimits& limits,
+                                    FrameSize* frameSize, const wchar_t* dataPath,
+                                    FPDF_FLATEFORM* form)
 {
     ComPtr<IWICImagingFactory> ownFactory;
     IWICImagingFactory* factory = nullptr;
     HRESULT status = UseImagingFactory(givenFactory, ownFactory, &factory);
     ImageSource image;
     if (SUCCEEDED(status))
-        status = OpenImageSource(factory, path, limits, image);
+        status = OpenImageSource(factory, path, frameIndex, limits, image);
     UINT width = 0;
     UINT height = 0;
     if (SUCCEEDED(status))

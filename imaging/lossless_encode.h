@@ -7,7 +7,7 @@
 #include "imaging/image_decode.h"
 #include "pdfwriter/pdf_writer.h"
 
-// Writes the first frame of the image file at path, scaled down to the limits as
+// Writes frame frameIndex (0 the first) of the image file at path, scaled down to the limits as
 // DecodeImageFile does and composed over white, as Flate image data at dataPath (any
 // length; replaced if it exists), and its form into *form. Two passes over the
 // decoder's rows, a strip at a time: one finds the form, the other encodes; a photo's
@@ -16,8 +16,9 @@
 // only when every strip was read and the data are complete; otherwise the failed
 // step's result, and dataPath may hold a partial file, which the caller removes.
 HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
-                                    const DecodeLimits& limits, FrameSize* frameSize,
-                                    const wchar_t* dataPath, FPDF_FLATEFORM* form);
+                                    UINT frameIndex, const DecodeLimits& limits,
+                                    FrameSize* frameSize, const wchar_t* dataPath,
+                                    FPDF_FLATEFORM* form);
 
 // The same for image, a 32-bit top-down DIB section already as it is to be shown
 // (upright, on white). The image stays the caller's.

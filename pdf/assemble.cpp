@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "imaging/image_frames.h"
+#include "platform/handles.h"
 #include "platform/long_path.h"
 #include "pdf/entry_pool.h"
 #include "pdf/jpeg_data.h"
@@ -73,8 +75,21 @@ bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, PreparedEntry& entry,
     const ImageSize shown =
         DisplayedImageSize(entry.orientation, int(entry.width), int(entry.height));
     const PageLayout layout = ComputePageLayout(settings, shown.width, shown.height);
-    const ImageMatrix matrix = OrientedImageMatrix(entry.orientation, layout);
-    FPDF_PAGE page = FPDFPage_New(document, pageIndex, layout.pageWidth, layout.pageHeight);
+    ImageMatrix matrix = OrientedImageMatrix(entry.orientation, layout);
+    double pageWidth = layout.pageWidth;
+    double pageHeight = layout.pageHeight;
+    if (settings.imageSizePage && settings.pageFromResolution && entry.resolution.stated) {
+        // The image-size page at the size the file states: every coordinate scaled.
+        const PointSize points = ImagePointSize(UINT(shown.width), UINT(shown.height),
+                                                entry.resolution);
+        const double sx = points.width / layout.pageWidth;
+        const double sy = points.height / layout.pageHeight;
+        matrix = {matrix.a * sx, matrix.b * sy, matrix.c * sx,
+                  matrix.d * sy, matrix.e * sx, matrix.f * sy};
+        pageWidth = points.width;
+        pageHeight = points.height;
+    }
+    FPDF_PAGE page = FPDFPage_New(document, pageIndex, pageWidth, pageHeight);
     FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
     if (!page || !object)
         return false;
@@ -171,18 +186,25 @@ bool StopAsked(const AssemblyControl& control)
 }
 
 // Builds a page for every prepared entry, in list order. False when stopped.
-bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool,
-                const std::vector<SourceEntry>& snapshot, const Settings& settings,
-                const AssemblyControl& control, AssemblyResult& result,
-                std::vector<PreparedEntry*>& pages)
+// A file named once however many of its pages failed.
+void NameSkipped(const PageSource& source, HRESULT reason, AssemblyResult& result)
+{
+    if (!result.skipped.empty() && source.frame > 0 && result.skipped.back() == source.entry.path)
+        return;
+    result.skipped.push_back(source.entry.path);
+    result.skipReasons.push_back(reason);
+}
+
+bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageSource>& snapshot,
+                const Settings& settings, const AssemblyControl& control,
+                AssemblyResult& result, std::vector<PreparedEntry*>& pages)
 {
     for (size_t index = 0; index < snapshot.size(); ++index) {
         PreparedEntry* entry = StopAsked(control) ? nullptr : WaitForEntry(pool, index, control.stop);
         if (!entry)
             return false;
         if (!entry->admitted) {
-            result.skipped.push_back(snapshot[index].path);
-            result.skipReasons.push_back(entry->failure);
+            NameSkipped(snapshot[index], entry->failure, result);
         } else if (AddEntryPage(document, result.pageCount, *entry, settings)) {
             pages.push_back(entry);
             ++result.pageCount;
@@ -243,11 +265,38 @@ struct DocumentCloser {
 
 }  // namespace
 
-AssemblyResult AssemblePdf(const std::vector<SourceEntry>& snapshot, const Settings& settings,
+bool IsTiff(const std::wstring& path)
+{
+    const wchar_t* extension = PathFindExtensionW(path.c_str());
+    return _wcsicmp(extension, L".tif") == 0 || _wcsicmp(extension, L".tiff") == 0;
+}
+
+// One page for each entry, and one for each page of a TIFF of several.
+std::vector<PageSource> PagesOf(const std::vector<SourceEntry>& entries)
+{
+    std::vector<PageSource> pages;
+    std::unique_ptr<ComApartment> com;
+    for (const SourceEntry& entry : entries) {
+        UINT count = 1;
+        if (IsTiff(entry.path)) {
+            // Counting opens the decoder, a COM object; this thread may have no COM yet.
+            if (!com)
+                com = std::make_unique<ComApartment>(COINIT_MULTITHREADED);
+            count = CountImagePages(nullptr, entry.path.c_str());
+        }
+        // A file that does not open still gets its one try, and is named.
+        for (UINT frame = 0; frame < (count > 0 ? count : 1); ++frame)
+            pages.push_back({entry, frame});
+    }
+    return pages;
+}
+
+AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settings& settings,
                            const wchar_t* outputPath, const wchar_t* workFolder,
                            const AssemblyControl& control)
 {
     AssemblyResult result;
+    const std::vector<PageSource> snapshot = PagesOf(entries);
     const Settings settingsCopy = settings;
     std::unique_ptr<QwPdfDocument, DocumentCloser> document(FPDF_CreateNewDocument());
     if (!document) {

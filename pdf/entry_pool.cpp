@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "imaging/image_decode.h"
 #include "imaging/image_encode.h"
@@ -74,7 +75,7 @@ void ReleaseRoom(RoomClaim& claim)
 }  // namespace
 
 struct EntryPool {
-    const std::vector<SourceEntry>* entries = nullptr;
+    const std::vector<PageSource>* entries = nullptr;
     Settings settings;
     std::wstring workFolder;
     std::vector<PreparedEntry> prepared;
@@ -137,11 +138,12 @@ HRESULT StartTemporaryJpeg(const EntryPool& pool, PreparedEntry& entry)
 // Decodes the whole image, turns it upright and encodes it into the entry's
 // temporary JPEG: a turn needs every row at hand.
 HRESULT EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory,
-                     const std::wstring& path, int orientation, const DecodeLimits& limits,
+                     const PageSource& source, int orientation, const DecodeLimits& limits,
                      FrameSize& frame, PreparedEntry& entry)
 {
     HBITMAP stored = nullptr;
-    HRESULT status = DecodeImageFile(factory, path.c_str(), limits, &frame, &stored);
+    HRESULT status = DecodeImageFile(factory, source.entry.path.c_str(), source.frame, limits,
+                                     &frame, &stored);
     if (FAILED(status))
         return status;
     const OwnedBitmap bitmap(UprightOnWhite(stored, orientation));
@@ -158,16 +160,17 @@ HRESULT EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory,
 
 // The streamed re-encode of an image that needs no turn.
 HRESULT EncodeUpright(const EntryPool& pool, IWICImagingFactory* factory,
-                      const std::wstring& path, const DecodeLimits& limits, FrameSize& frame,
+                      const PageSource& source, const DecodeLimits& limits, FrameSize& frame,
                       PreparedEntry& entry)
 {
     const HRESULT status = StartTemporaryJpeg(pool, entry);
     if (FAILED(status))
         return status;
+    const wchar_t* path = source.entry.path.c_str();
     if (entry.lossless)
-        return EncodeLosslessFromImageFile(factory, path.c_str(), limits, &frame,
+        return EncodeLosslessFromImageFile(factory, path, source.frame, limits, &frame,
                                            entry.dataPath.c_str(), &entry.form);
-    return EncodeJpegFromImageFile(factory, path.c_str(), limits, &frame,
+    return EncodeJpegFromImageFile(factory, path, source.frame, limits, &frame,
                                    entry.dataPath.c_str(), pool.settings.quality);
 }
 
@@ -189,13 +192,12 @@ bool AdmitLosslessData(PreparedEntry& entry)
 // upright and composed over white, so that its page places it as it is. An image
 // that needs no turn streams from decoder to encoder. Any failed step, encode and
 // reread included, leaves the entry without a page.
-void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const SourceEntry& source,
-                   PreparedEntry& entry)
+int ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const PageSource& source,
+                  PreparedEntry& entry)
 {
-    const std::wstring& path = source.path;
     // A refused .jpg or another name for a JPEG still carries its tag.
-    const int orientation =
-        TurnOrientation(ReadImageFileOrientation(path.c_str()), source.quarterTurns);
+    const int orientation = TurnOrientation(ReadImageFileOrientation(source.entry.path.c_str()),
+                                            source.entry.quarterTurns);
     // A turn copies the bitmap into a second one before the first is freed.
     RoomClaim claim{&pool.room, orientation == 1 ? 1u : 2u};
     DecodeLimits limits = kFullSizeDecode;
@@ -204,36 +206,61 @@ void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const SourceEnt
     FrameSize frame = {};
     entry.lossless = pool.settings.lossless;
     entry.failure = orientation == 1
-                        ? EncodeUpright(pool, factory, path, limits, frame, entry)
-                        : EncodeTurned(pool, factory, path, orientation, limits, frame, entry);
+                        ? EncodeUpright(pool, factory, source, limits, frame, entry)
+                        : EncodeTurned(pool, factory, source, orientation, limits, frame, entry);
     ReleaseRoom(claim);
     if (FAILED(entry.failure))
-        return;
+        return orientation;
     const bool admitted =
         entry.lossless ? AdmitLosslessData(entry) : AdmitJpegFile(entry.dataPath, entry);
     if (!admitted) {
         entry.failure = WINCODEC_ERR_BADHEADER;
-        return;
+        return orientation;
     }
     // A scaled-down decode still gets the page of the full-size image.
     const ImageSize shown = DisplayedImageSize(orientation, int(frame.width), int(frame.height));
     entry.width = UINT(shown.width);
     entry.height = UINT(shown.height);
+    return orientation;
+}
+
+// The resolution the source states for its page, in the axes of the picture as
+// shown: a quarter turn (orientation 5 to 8) exchanges them.
+ImageResolution ShownResolution(const PageSource& source, int orientation)
+{
+    FPDF_FILEACCESS access{};
+    const JpegStream stream = OpenJpegData(source.entry.path.c_str(), access);
+    if (!stream)
+        return {};
+    ImageResolution resolution = ReadImageResolution(access, source.frame);
+    if (orientation >= 5 && orientation <= 8)
+        std::swap(resolution.xDpi, resolution.yDpi);
+    return resolution;
+}
+
+// The page's data: a whole JPEG as it is, anything else re-encoded.
+int PrepareData(EntryPool& pool, IWICImagingFactory* factory, const PageSource& source,
+                PreparedEntry& entry)
+{
+    // A JPEG whose header the writer refuses still gets its picture re-encoded.
+    if (IsJpegSource(source.entry.path) && AdmitJpegFile(source.entry.path, entry)) {
+        // The bytes go in as stored; the page's matrix shows them as the tag and the
+        // entry's turn ask.
+        entry.orientation = TurnOrientation(
+            ReadJpegOrientation(entry.header.data(), entry.header.size()),
+            source.entry.quarterTurns);
+        return entry.orientation;
+    }
+    return ReencodeEntry(pool, factory, source, entry);
 }
 
 void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
 {
-    const SourceEntry& source = (*pool.entries)[index];
+    const PageSource& source = (*pool.entries)[index];
     PreparedEntry& entry = pool.prepared[index];
-    // A JPEG whose header the writer refuses still gets its picture re-encoded.
-    if (IsJpegSource(source.path) && AdmitJpegFile(source.path, entry)) {
-        // The bytes go in as stored; the page's matrix shows them as the tag and the
-        // entry's turn ask.
-        entry.orientation = TurnOrientation(
-            ReadJpegOrientation(entry.header.data(), entry.header.size()), source.quarterTurns);
-        return;
-    }
-    ReencodeEntry(pool, factory, source, entry);
+    const int orientation = PrepareData(pool, factory, source, entry);
+    if (entry.admitted && pool.settings.imageSizePage && pool.settings.pageFromResolution)
+        entry.resolution = ShownResolution(source, orientation);
 }
 
 // The next entry for a worker, in list order, or none when the pool stops or all
@@ -291,7 +318,7 @@ std::wstring WorkFolderOrTemp(const wchar_t* workFolder)
 
 }  // namespace
 
-EntryPoolPtr StartEntryPool(const std::vector<SourceEntry>& entries, const Settings& settings,
+EntryPoolPtr StartEntryPool(const std::vector<PageSource>& entries, const Settings& settings,
                             const wchar_t* workFolder)
 {
     EntryPoolPtr pool(new EntryPool);

@@ -11,6 +11,7 @@
 
 #include "pdf/assemble.h"
 #include "pdfwriter/pdf_writer.h"
+#include "pdfwriter/resolution_reader.h"
 #include "settings/settings_types.h"
 
 // What a worker found out about one entry: enough for its page, and where its JPEG
@@ -29,6 +30,13 @@ struct PreparedEntry {
     std::vector<unsigned char> header; // dataPath's first bytes as the header walk read them
     DWORD saveError = 0;               // why the data could not be opened again at the save
     HRESULT failure = S_OK;            // why a re-encode gave no page: the step that failed
+    ImageResolution resolution;        // what the file states, in the shown picture's axes
+};
+
+// One page to make: a page of an entry's file (frame 0 but for a TIFF of several).
+struct PageSource {
+    SourceEntry entry;
+    UINT frame = 0;
 };
 
 struct EntryPool;
@@ -41,7 +49,7 @@ using EntryPoolPtr = std::unique_ptr<EntryPool, EntryPoolStopper>;
 // Starts the workers on entries, quality from settings, temporary JPEGs in
 // workFolder. The pool reads entries and settings until it is stopped. Null when
 // no thread can be started.
-EntryPoolPtr StartEntryPool(const std::vector<SourceEntry>& entries, const Settings& settings,
+EntryPoolPtr StartEntryPool(const std::vector<PageSource>& entries, const Settings& settings,
                             const wchar_t* workFolder);
 
 // Waits until entry index (taken in order, each once) is prepared and returns it; it

@@ -11,6 +11,13 @@ start)
     mkdir -p "$folder"
     python3 "$here/make_large_pngs.py" "$folder" || exit 1
     python3 "$here/../../scripts/make_plasma.py" 256 256 3 -quality 95 "$folder/plasma.jpg" || exit 1
+    # A scan of three pages of three sizes, and pictures that state their resolution:
+    # 300 dpi by PNG pHYs, 150 by 100 dpi by JFIF, none at all.
+    convert -size 40x30 xc:red -size 60x20 xc:lime -size 30x50 xc:blue "$folder/scan.tif" || exit 1
+    convert -size 600x300 xc:red -units PixelsPerInch -density 300 "$folder/dpi300.png" || exit 1
+    convert -size 300x200 xc:blue -units PixelsPerInch -density 150x100 -quality 95 \
+        "$folder/dpi150x100.jpg" || exit 1
+    convert -size 64x48 xc:lime +set units -strip "$folder/no_dpi.png" || exit 1
     mkdir -p "$folder/full"
     mountpoint -q "$folder/full" && umount "$folder/full"
     rm -rf "$folder/full"/*

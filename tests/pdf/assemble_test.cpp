@@ -234,6 +234,29 @@ TEST_F(AssembleTest, BytesAfterTheEndMarkerAreLeftOut)
     EXPECT_EQ(result.pageCount, 1);
 }
 
+// Every page of a TIFF of several pages becomes a page of its own, in order.
+TEST_F(AssembleTest, EveryPageOfATiffIsAPage)
+{
+    const SourceList list = {Generated(L"scan.tif"), Generated(L"plasma.jpg")};
+    const AssemblyResult result = Assemble(list, ImageSizePages(), Output(L"tiff_pages.pdf"));
+    EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+    EXPECT_EQ(result.pageCount, 4);
+    EXPECT_TRUE(result.skipped.empty());
+}
+
+// An image-size page takes the size the file's resolution states when asked to,
+// points = pixels x 72 / dpi; a file that states none keeps a point a pixel. The host
+// check reads the page sizes.
+TEST_F(AssembleTest, ImageSizePagesFollowTheStatedResolution)
+{
+    const SourceList list = {Generated(L"dpi300.png"), Generated(L"dpi150x100.jpg"),
+                             Generated(L"no_dpi.png")};
+    Settings settings = ImageSizePages();
+    EXPECT_TRUE(Created(list, settings, Output(L"pixel_pages.pdf")));
+    settings.pageFromResolution = true;
+    EXPECT_TRUE(Created(list, settings, Output(L"resolution_pages.pdf")));
+}
+
 TEST_F(AssembleTest, NothingDecodableWritesNoFile)
 {
     const SourceList list = {TextSource(L"notes.txt"), Join(sources, L"missing.png")};

@@ -205,6 +205,20 @@ expect_colours("hostile.pdf", 3, 72, [((297, 421), RED)])
 # and readers find nothing to complain of.
 expect_pages("broken_jpegs.pdf", [(256, 256)])
 
+# A TIFF's three pages, then the JPEG beside it.
+expect_pages("tiff_pages.pdf", [(40, 30), (60, 20), (30, 50), (256, 256)])
+
+# Pages at the size the files state (300 dpi; 150 by 100 dpi; none), and without.
+expect_pages("pixel_pages.pdf", [(600, 300), (300, 200), (64, 48)])
+# PNG states pixels a metre: 11811 of them make 299.9994 dpi.
+check_structure("resolution_pages.pdf")
+check_pdfjs("resolution_pages.pdf")
+sizes = page_sizes("resolution_pages.pdf")
+expected = [(144, 72), (144, 144), (64, 48)]
+if len(sizes) != len(expected) or any(abs(a - b) > 0.01 for size, want in zip(sizes, expected)
+                                      for a, b in zip(size, want)):
+    fail(f"resolution_pages.pdf: page sizes {sizes}, expected {expected}")
+
 # A motion photo's JPEG is embedded without what follows its end marker.
 expect_pages("motion.pdf", [(30, 40)])
 with tempfile.TemporaryDirectory() as folder:
