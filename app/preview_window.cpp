@@ -5,13 +5,13 @@
 
 namespace {
 
-// The preview is shown without activation, yet an X window manager offers the focus to
-// a window as it maps it, and Wine asks the window with a WM_MOUSEACTIVATE. Such an
-// offer, soon after the show, is refused, so the list keeps the keyboard, unless a
-// mouse button is down with the pointer on the preview: a real click activates.
-constexpr DWORD kRefuseActivationSpan = 1000;  // milliseconds after the show
-
-bool IsClickOn(HWND window)
+// The preview is shown, moved and sized without activation, so the list keeps the
+// keyboard. Yet an X window manager offers the focus to a window as it maps it and as
+// its frame is dragged, and Wine then asks the window with a WM_MOUSEACTIVATE. Such an
+// offer is refused, and so is a press on the frame (Windows asks with the hit test),
+// unless a mouse button is down with the pointer in the preview's client area: a real
+// click into the picture activates.
+bool IsClickIn(HWND window)
 {
     const bool buttonDown = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) |
                              GetAsyncKeyState(VK_MBUTTON)) < 0;
@@ -19,7 +19,10 @@ bool IsClickOn(HWND window)
     if (!buttonDown || !GetCursorPos(&pointer))
         return false;
     HWND under = WindowFromPoint(pointer);
-    return under && GetAncestor(under, GA_ROOT) == window;
+    RECT client = {};
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return under && GetAncestor(under, GA_ROOT) == window && PtInRect(&client, pointer);
 }
 
 Preview& PreviewOf(HWND window)
@@ -29,11 +32,7 @@ Preview& PreviewOf(HWND window)
 
 INT_PTR OnMouseActivate(HWND window)
 {
-    Preview& preview = PreviewOf(window);
-    const bool refuse = preview.refuseActivation && !IsClickOn(window) &&
-                        GetTickCount() - preview.shownWithoutActivationAt < kRefuseActivationSpan;
-    preview.refuseActivation = refuse;
-    if (!refuse)
+    if (IsClickIn(window))
         return FALSE;
     SetWindowLongPtrW(window, DWLP_MSGRESULT, MA_NOACTIVATE);
     return TRUE;
@@ -43,14 +42,7 @@ INT_PTR OnMouseActivate(HWND window)
 
 void TogglePreviewWindow(Preview& preview)
 {
-    if (IsWindowVisible(preview.window)) {
-        preview.refuseActivation = false;
-        ShowWindow(preview.window, SW_HIDE);
-        return;
-    }
-    preview.refuseActivation = true;
-    preview.shownWithoutActivationAt = GetTickCount();
-    ShowWindow(preview.window, SW_SHOWNOACTIVATE);
+    ShowWindow(preview.window, IsWindowVisible(preview.window) ? SW_HIDE : SW_SHOWNOACTIVATE);
 }
 
 // The suggested rectangle keeps the window's size in the new scale; a size change

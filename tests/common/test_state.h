@@ -9,7 +9,7 @@ inline MainState testState;
 // in the main dialog does.
 inline void RefreshTestPreview()
 {
-    RefreshPreview(testState.preview, CurrentEntry(testState.fileListBox, testState.sourceList));
+    RefreshPreview(testState.preview, EntriesAround(testState.fileListBox, testState.sourceList));
 }
 
 // The list's paths in order, turns left out.
