@@ -7,35 +7,30 @@ namespace {
 
 // The preview is shown, moved and sized without activation, so the list keeps the
 // keyboard. Yet an X window manager offers the focus to a window as it maps it and as
-// its frame is dragged, and Wine then asks the window with a WM_MOUSEACTIVATE. Such an
-// offer is refused, and so is a press on the frame (Windows asks with the hit test),
-// unless a mouse button is down with the pointer in the preview's client area: a real
-// click into the picture activates.
-bool IsClickIn(HWND window)
+// its frame is dragged, and Wine then asks the window with a WM_MOUSEACTIVATE as for a
+// click on its menu, which the preview has none of; Windows asks with the frame's hit
+// test for a press on the caption or a border. Only a click into the picture activates.
+INT_PTR OnMouseActivate(HWND window, LPARAM lParam)
 {
-    const bool buttonDown = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) |
-                             GetAsyncKeyState(VK_MBUTTON)) < 0;
-    POINT pointer = {};
-    if (!buttonDown || !GetCursorPos(&pointer))
-        return false;
-    HWND under = WindowFromPoint(pointer);
-    RECT client = {};
-    GetClientRect(window, &client);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    return under && GetAncestor(under, GA_ROOT) == window && PtInRect(&client, pointer);
+    if (LOWORD(lParam) == HTCLIENT)
+        return FALSE;
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, MA_NOACTIVATE);
+    return TRUE;
+}
+
+// A press on the caption moves the window as the default handling does, without the
+// activation that comes with it there.
+INT_PTR OnCaptionPress(HWND window, WPARAM hit, LPARAM lParam)
+{
+    if (hit != HTCAPTION)
+        return FALSE;
+    SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+    return TRUE;
 }
 
 Preview& PreviewOf(HWND window)
 {
     return *reinterpret_cast<Preview*>(GetWindowLongPtrW(window, DWLP_USER));
-}
-
-INT_PTR OnMouseActivate(HWND window)
-{
-    if (IsClickIn(window))
-        return FALSE;
-    SetWindowLongPtrW(window, DWLP_MSGRESULT, MA_NOACTIVATE);
-    return TRUE;
 }
 
 }  // namespace
@@ -73,7 +68,9 @@ static INT_PTR CALLBACK PreviewDialogProc(HWND window, UINT message, WPARAM wPar
         InvalidateRect(window, nullptr, FALSE);
         return FALSE;
     case WM_MOUSEACTIVATE:
-        return OnMouseActivate(window);
+        return OnMouseActivate(window, lParam);
+    case WM_NCLBUTTONDOWN:
+        return OnCaptionPress(window, wParam, lParam);
     case WM_CLOSE:
         EndDialog(window, IDOK);
         return TRUE;

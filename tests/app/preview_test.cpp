@@ -85,20 +85,6 @@ void PumpUntil(DoneFn done)
     }
 }
 
-// Runs the loop until the decoder has delivered every picture asked of it and the
-// windows have painted what arrived; their paints ask for what they still miss, so the
-// loop goes on until a round of them asks for nothing (at most 20 s).
-void WaitForPictures()
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        PumpMessages();
-        if (!IsPreviewDecoding(testState.preview) || GetTickCount() - start > 20000)
-            return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
-    }
-}
-
 // Long enough for the window manager to have activated a new window, had it wanted to.
 void PumpForTheWindowManager()
 {
@@ -217,7 +203,7 @@ protected:
             SendMessageW(testState.fileListBox, LB_SETCARETINDEX, current, FALSE);
         }
         RefreshTestPreview();
-        WaitForPictures();
+        WaitForPreviewPictures();
     }
 
     std::wstring SolidImage(int width, int height, COLORREF colour = imageColour,
@@ -350,7 +336,7 @@ TEST_F(Preview, BothWindowsShowTheCaretEntryFromOneDecode)
     SendMessageW(testState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
     ASSERT_EQ(1, SendMessageW(testState.fileListBox, LB_GETSELCOUNT, 0, 0));
     RefreshTestPreview();
-    WaitForPictures();
+    WaitForPreviewPictures();
     ExpectShowsImage(thumbnail, 30, 50);
     ExpectShowsImage(preview, 30, 50);
     EXPECT_EQ(1u, DecodesOf(caretEntry));
@@ -446,7 +432,7 @@ TEST_F(Preview, UndecodableFileLeavesTheButtonFaceAndIsNotTriedAgain)
         EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(window, 1, 1));
     }
     InvalidateRect(thumbnail, nullptr, FALSE);
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_EQ(1u, Decodes());
 }
 
@@ -458,7 +444,7 @@ TEST_F(Preview, EmptyListShowsTheButtonFace)
     SendMessageW(testState.fileListBox, LB_RESETCONTENT, 0, 0);
     testState.sourceList.clear();
     RefreshTestPreview();
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(thumbnail));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(preview));
     EXPECT_EQ(nullptr, KeptPicture(testState.preview));
@@ -488,10 +474,10 @@ TEST_F(Preview, RedrawsOfTheSameEntryDecodeNothing)
 
     TogglePreviewWindow(testState.preview);
     TogglePreviewWindow(testState.preview);
-    WaitForPictures();
+    WaitForPreviewPictures();
     ExpectShowsImage(preview, 30, 50);
     RefreshTestPreview();
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_EQ(1u, Decodes());
 }
 
@@ -511,7 +497,7 @@ TEST_F(Preview, SupersededSelectionChangesAreNotDecoded)
         PostMessageW(testState.fileListBox, WM_KEYDOWN, VK_DOWN, 1);
         PostMessageW(testState.fileListBox, WM_KEYUP, VK_DOWN, 0xC0000001);
     }
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_EQ(5, SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0));
     EXPECT_EQ(paths[5], testState.preview.path);
     EXPECT_EQ(0u, DecodesOf(paths[2]));
@@ -553,7 +539,7 @@ TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
 
     SendKey(VK_DOWN, true);
     PumpUntil([] { return CaretIndex() == 1; });
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_EQ(1u, DecodesOf(paths[2])) << "a single press is shown at once, its next decoded";
     const unsigned before = Decodes();
     for (int repeat = 0; repeat < 3; ++repeat)
@@ -566,7 +552,7 @@ TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
 
     SendKey(VK_DOWN, false);
     PumpUntil([&] { return DecodesOf(paths[4]) == 1; });
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_EQ(1u, DecodesOf(paths[4]));
     EXPECT_EQ(paths[4], testState.preview.path);
     ExpectShowsImage(thumbnail, 30, 50);
@@ -588,7 +574,7 @@ TEST_F(Preview, ToggleShowsWithoutTakingTheFocusThenHides)
     EXPECT_EQ(testState.dialog, GetActiveWindow());
     ExpectShowsImage(preview, 30, 50);
     TogglePreviewWindow(testState.preview);
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_FALSE(IsWindowVisible(preview));
     EXPECT_EQ(1u, Decodes()) << "the picture at the file's own size serves both sizes";
 }
@@ -675,7 +661,7 @@ TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndLeavesTheKeysOnTheList)
     ClickAt(thumbnail, -10);
     PumpUntil([] { return dialogLog.toggles == 1 && GetCapture() == nullptr; });
     PumpForTheWindowManager();
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_EQ(1, dialogLog.toggles);
     EXPECT_TRUE(IsWindowVisible(preview));
     EXPECT_TRUE(NearColour(CentreOf(preview), imageColour)) << std::hex << CentreOf(preview);
@@ -697,7 +683,7 @@ TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndLeavesTheKeysOnTheList)
     EXPECT_TRUE(testState.preview.decoded) << "decoded ahead";
     PumpMessages();
     EXPECT_TRUE(NearColour(CentreOf(preview), imageColour));
-    WaitForPictures();
+    WaitForPreviewPictures();
     EXPECT_EQ(2u, DecodesOf(paths[0]));
     EXPECT_EQ(2u, DecodesOf(paths[1]));
     EXPECT_EQ(1u, DecodesOf(paths[2]));
@@ -739,7 +725,7 @@ TEST_F(Preview, GrowingThePreviewPastItsPictureDecodesOnceMore)
         SCOPED_TRACE(testing::Message() << step.width << " x " << step.height);
         SetWindowPos(preview, nullptr, 0, 0, step.width, step.height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        WaitForPictures();
+        WaitForPreviewPictures();
         EXPECT_EQ(step.decodes, DecodesOf(photo));
         EXPECT_EQ(step.pictureWidth, PictureSizeOf(photo).cx);
         EXPECT_TRUE(NearColour(CentreOf(preview), imageColour));
