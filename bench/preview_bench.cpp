@@ -114,8 +114,13 @@ double WaitUntilDrawn(LRESULT expected = -1)
         PumpAll();
         UpdateWindow(Thumbnail());
         UpdateWindow(testState.previewWindow);
-        if (CaretEntryDrawn(expected) || Now() > limit)
+        if (CaretEntryDrawn(expected))
             return Now();
+        if (Now() > limit) {
+            std::printf("  (timed out: caret at %ld, expected %ld, decoded %d)\n", long(Caret()),
+                        long(expected), int(testState.preview.decoded));
+            return Now();
+        }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }
 }
@@ -250,12 +255,13 @@ void HoldDown(double seconds, int repeatsPerSecond, std::atomic<double>* release
     release->store(Now());
 }
 
-// Holds Down in the list from its first entry and runs the loop until three seconds
-// pass without a message after the release. The time from the release to the last
-// message handled, over a full decode of the entry it stopped on.
-void TimeHeldDown(const std::vector<std::wstring>& files, Timing& timing)
+// Holds Down in the list from entry first and runs the loop until three seconds pass
+// without a message after the release. The time from the release until the entry it
+// stopped on is drawn, over a full decode of that entry; also the time until the last
+// message (the decodes ahead included).
+void TimeHeldDown(const std::vector<std::wstring>& files, int first, Timing& timing)
 {
-    SelectOnly(0);
+    SelectOnly(first);
     SetForegroundWindow(testState.dialog);
     SetFocus(testState.fileListBox);
     WaitUntilDrawn();
@@ -263,10 +269,17 @@ void TimeHeldDown(const std::vector<std::wstring>& files, Timing& timing)
     const long decodesBefore = Decodes();
     std::atomic<double> release{0};
     std::thread keys(HoldDown, 1.5, 30, &release);
+    double drawn = 0;
     for (;;) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
         PumpAll();
         const double released = release.load();
+        if (released > 0 && drawn == 0) {
+            UpdateWindow(Thumbnail());
+            UpdateWindow(testState.previewWindow);
+            if (CaretEntryDrawn())
+                drawn = Now();
+        }
         if (released > 0 && Now() - std::max(lastActivity, released) > 3.0)
             break;
         if (released > 0 && Now() - released > 120)
@@ -274,13 +287,14 @@ void TimeHeldDown(const std::vector<std::wstring>& files, Timing& timing)
     }
     keys.join();
     const double settled = std::max(0.0, lastActivity - release.load());
-    const LRESULT caret = SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0);
+    const double shown = drawn > 0 ? std::max(0.0, drawn - release.load()) : 999;
+    const LRESULT caret = Caret();
     const double decode = FullDecodeTime(files[size_t(caret)]);
-    timing.Add(settled, decode);
+    timing.Add(shown, decode);
     timing.decodes += Decodes() - decodesBefore;
-    std::printf("  hold Down 1.5 s (45 repeats): settled %.3f s after release, caret at %ld, "
-                "%ld decodes, caret entry %s\n",
-                settled, long(caret), Decodes() - decodesBefore,
+    std::printf("  hold Down 1.5 s (45 repeats) from %d: caret at %ld drawn %.3f s after release, "
+                "all settled %.3f s after, %ld decodes, caret entry %s\n",
+                first, long(caret), shown, settled, Decodes() - decodesBefore,
                 CaretEntryDrawn() ? "shown" : "NOT shown");
 }
 
@@ -369,9 +383,10 @@ int RunTimingBench(const std::vector<std::wstring>& files)
 
     Timing held;
     held.decodes = 0;
+    // Each run stops on entries not decoded before.
     for (int run = 0; run < 3; ++run)
-        TimeHeldDown(files, held);
-    held.Print("hold Down 1.5 s, settled:");
+        TimeHeldDown(files, 100 + 50 * run, held);
+    held.Print("hold Down 1.5 s, stop entry drawn:");
     SendMessageW(dialog, WM_CLOSE, 0, 0);
     return 0;
 }
@@ -382,8 +397,8 @@ int wmain(int argc, wchar_t** argv)
 {
     const bool memory = argc > 1 && std::wcscmp(argv[1], L"--memory") == 0;
     const int first = memory ? 2 : 1;
-    if (argc - first < (memory ? 40 : 100)) {
-        std::fprintf(stderr, "usage: preview_bench JPEG x 100 | --memory JPEG x 40\n");
+    if (argc - first < (memory ? 40 : 250)) {
+        std::fprintf(stderr, "usage: preview_bench JPEG x 250 | --memory JPEG x 40\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

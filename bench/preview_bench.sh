@@ -2,7 +2,7 @@
 # preview_bench.sh [BUILD_DIR] [SOURCE_TREE]
 # Builds bench/preview_bench.cpp against SOURCE_TREE (default: this tree; give an
 # exported older tree to get its figures with the same bench), makes four 4000 x 3000
-# JPEGs (scripts/make_plasma.py) and 100 names for them (links: each name is an entry
+# JPEGs (scripts/make_plasma.py) and 250 names for them (links: each name is an entry
 # of its own), and runs the bench under Wine in its own session: the timings, then the
 # peak working set in a process of its own over the first 40 names.
 set -eu
@@ -31,7 +31,7 @@ wait
 bash "$tree/scripts/wine-session.sh" start "$build" >/dev/null
 trap 'bash "$tree/scripts/wine-session.sh" stop "$build" >/dev/null' EXIT
 args=()
-for entry in $(seq -w 1 100); do
+for entry in $(seq -w 1 250); do
     name="$images/entry$entry.jpg"
     [ -e "$name" ] || ln "$images/photo$(( (10#$entry - 1) % 4 + 1 )).jpg" "$name"
     file="Z:$name"; args+=("${file//\//\\}")
