@@ -154,16 +154,20 @@ void ClickOnScreen(int x, int y)
     SendInput(3, inputs, sizeof(INPUT));
 }
 
-// Scrolls item index into view (no selection change) and clicks it for real.
+// Scrolls item index into view (no selection change) and clicks it for real, each time
+// at the other end of the item, so that two clicks in a row never make a double click.
 void ClickItem(int index)
 {
+    static bool right = false;
+    right = !right;
     SendMessageW(testState.fileListBox, LB_SETTOPINDEX, index > 2 ? index - 2 : 0, 0);
     UpdateWindow(testState.fileListBox);
     RECT item = {};
     SendMessageW(testState.fileListBox, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
-    POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-    ClientToScreen(testState.fileListBox, &centre);
-    ClickOnScreen(centre.x, centre.y);
+    const int width = item.right - item.left;
+    POINT spot = {item.left + (right ? 3 * width / 4 : width / 4), (item.top + item.bottom) / 2};
+    ClientToScreen(testState.fileListBox, &spot);
+    ClickOnScreen(spot.x, spot.y);
 }
 
 void SelectOnly(int index)
@@ -333,7 +337,7 @@ int RunMemoryBench(const std::vector<std::wstring>& files)
     for (int press = 0; press < 40; ++press) {
         PressKey(VK_DOWN, true);
         PressKey(VK_DOWN, false);
-        WaitUntilDrawn(press + 1);
+        WaitUntilDrawn(std::min<LRESULT>(press + 1, LRESULT(files.size()) - 1));
         PumpFor(0.2);
     }
     PumpFor(1.0);
