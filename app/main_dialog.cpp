@@ -70,7 +70,8 @@ void OnClose(HWND dialog)
 {
     MainState& state = StateOf(dialog);
     SaveSettings(state.settingsPath, NormalRect(state.previewWindow), state.settings);
-    ReleasePreviewImage(state.preview);
+    // The decoder is joined before the record it reports to goes.
+    ClosePreview(state.preview);
     // Only an empty folder goes; anything left inside stays where it is.
     RemoveDirectoryW(state.workFolder);
     // Also destroys the owned preview window; WM_DESTROY arrives within this call.
@@ -79,7 +80,7 @@ void OnClose(HWND dialog)
 
 void RefreshPreviewOf(MainState& state)
 {
-    RefreshPreview(state.preview, CurrentEntry(state.fileListBox, state.sourceList));
+    RefreshPreview(state.preview, EntriesAround(state.fileListBox, state.sourceList));
 }
 
 // After every change to the list or its selection: what shows the list follows it.
@@ -180,6 +181,9 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     case MSG_TOGGLE_PREVIEW:
         TogglePreviewWindow(StateOf(dialog).preview);
+        return FALSE;
+    case MSG_PICTURE_DECODED:
+        OnPictureDecoded(StateOf(dialog).preview);
         return FALSE;
     case WM_DPICHANGED:
         OnDpiChanged(dialog);

@@ -1,22 +1,16 @@
 #include "app/preview.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "app/fitted_drawing.h"
-#include "imaging/image_decode.h"
-#include "imaging/image_transform.h"
-#include "pdf/orientation.h"
 
 namespace {
 
-// Large enough for a sharp picture in a full-screen preview window, small enough that
-// painting it stays quick.
-constexpr UINT kPreviewLongSide = 2048;
-
 // A held arrow key moves the current entry at the keyboard's repeat rate, faster than
-// a photo decodes. While a key repeats nothing is decoded; the entry it stops on is,
-// as soon as the key comes up.
+// a photo decodes. While a key repeats nothing is asked of the decoder; the entry it
+// stops on is, as soon as the key comes up.
 constexpr int kNavigationKeys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT,
                                    VK_PRIOR, VK_NEXT, VK_HOME, VK_END};
 constexpr UINT kKeyUpPollInterval = 30;  // milliseconds
@@ -69,7 +63,91 @@ bool IsKeyRepeating(Preview& preview)
     return true;
 }
 
+SourceEntry CurrentOf(const Preview& preview)
+{
+    return {preview.path, preview.quarterTurns};
+}
+
+SIZE ClientSize(HWND window)
+{
+    RECT client = {};
+    GetClientRect(window, &client);
+    return {client.right, client.bottom};
+}
+
+// The box a picture must fill: the thumbnail box alone while the preview window is
+// hidden, else the larger of the two in each direction, at most kPreviewLongSide.
+SIZE WantedBox(const Preview& preview)
+{
+    SIZE box = preview.thumbnail ? ClientSize(preview.thumbnail) : SIZE{};
+    if (preview.window && IsWindowVisible(preview.window)) {
+        const SIZE shown = ClientSize(preview.window);
+        box.cx = std::max(box.cx, shown.cx);
+        box.cy = std::max(box.cy, shown.cy);
+    }
+    return {std::clamp<LONG>(box.cx, 1, kPreviewLongSide),
+            std::clamp<LONG>(box.cy, 1, kPreviewLongSide)};
+}
+
+bool IsCovered(const Preview& preview, const SourceEntry& entry, SIZE box)
+{
+    const CachedPicture* picture = FindPicture(preview.cache, entry);
+    return picture && PictureCovers(*picture, box.cx, box.cy);
+}
+
+void NoteWhetherDecoded(Preview& preview)
+{
+    preview.decoded = !preview.path.empty() && IsCovered(preview, CurrentOf(preview),
+                                                         WantedBox(preview));
+}
+
+// The current entry first, then the next and the previous: whichever of them has no
+// picture for the box yet.
+std::vector<DecodeRequest> WantedPictures(const Preview& preview)
+{
+    std::vector<DecodeRequest> wanted;
+    if (preview.path.empty())
+        return wanted;
+    const SIZE box = WantedBox(preview);
+    const SourceEntry current = CurrentOf(preview);
+    const SourceEntry* entries[] = {&current, &preview.next, &preview.previous};
+    for (const SourceEntry* entry : entries) {
+        const bool listed = std::any_of(wanted.begin(), wanted.end(), [&](const DecodeRequest& request) {
+            return request.entry == *entry;
+        });
+        if (!entry->path.empty() && !listed && !IsCovered(preview, *entry, box))
+            wanted.push_back({*entry, int(box.cx), int(box.cy)});
+    }
+    return wanted;
+}
+
+void AskForWantedPictures(Preview& preview)
+{
+    std::vector<DecodeRequest> wanted = WantedPictures(preview);
+    if (wanted == preview.requested)
+        return;
+    if (!preview.decoder && !wanted.empty())
+        preview.decoder = StartPreviewDecoder(preview.owner);
+    if (preview.decoder)
+        RequestPictures(*preview.decoder, wanted);
+    preview.requested = std::move(wanted);
+}
+
 }  // namespace
+
+PreviewEntries EntriesAround(HWND listBox, const SourceList& list)
+{
+    PreviewEntries entries;
+    const LRESULT index = SendMessageW(listBox, LB_GETCARETINDEX, 0, 0);
+    if (index < 0 || size_t(index) >= list.size())
+        return entries;
+    entries.current = list[size_t(index)];
+    if (size_t(index) + 1 < list.size())
+        entries.next = list[size_t(index) + 1];
+    if (index > 0)
+        entries.previous = list[size_t(index) - 1];
+    return entries;
+}
 
 void OnKeyUpPoll(Preview& preview)
 {
@@ -80,40 +158,45 @@ void OnKeyUpPoll(Preview& preview)
     InvalidatePreviewWindows(preview);
 }
 
-void ReleasePreviewImage(Preview& preview)
+void ClosePreview(Preview& preview)
 {
-    preview.bitmap.reset();
+    preview.decoder.reset();
+    preview.requested.clear();
+    ClearPictures(preview.cache);
     preview.decoded = false;
 }
 
-// Nothing is decoded here: the decode waits for the next paint, which the message queue
-// delivers only when no input is pending, so a selection change that a queued key
-// press or click supersedes is never decoded.
-void RefreshPreview(Preview& preview, const SourceEntry& current)
+// Nothing is asked of the decoder here: that waits for the next paint, which the
+// message queue delivers only when no input is pending, so a selection change that a
+// queued key press or click supersedes is never decoded.
+void RefreshPreview(Preview& preview, const PreviewEntries& entries)
 {
-    if (current.path == preview.path && current.quarterTurns == preview.quarterTurns)
+    preview.next = entries.next;
+    preview.previous = entries.previous;
+    if (entries.current == CurrentOf(preview))
         return;
-    ReleasePreviewImage(preview);
-    preview.path = current.path;
-    preview.quarterTurns = current.quarterTurns;
+    preview.path = entries.current.path;
+    preview.quarterTurns = entries.current.quarterTurns;
+    NoteWhetherDecoded(preview);
     NoteKeyAtChange(preview);
     InvalidatePreviewWindows(preview);
 }
 
-// Shown as a viewer shows it, and as its page will: upright, transparency on white.
+HBITMAP KeptPicture(const Preview& preview)
+{
+    if (preview.path.empty())
+        return nullptr;
+    const CachedPicture* picture = FindPicture(preview.cache, CurrentOf(preview));
+    return picture ? picture->bitmap.get() : nullptr;
+}
+
 HBITMAP CurrentPreviewImage(Preview& preview)
 {
-    if (!preview.decoded && !preview.path.empty() && !IsKeyRepeating(preview)) {
-        preview.decoded = true;
-        ++preview.decodeCount;
-        HBITMAP decoded = nullptr;
-        DecodeImageFile(nullptr, preview.path.c_str(),
-                        DecodeLimits{kDecodePixelBudget, kPreviewLongSide}, nullptr, &decoded);
-        const int orientation = TurnOrientation(ReadImageFileOrientation(preview.path.c_str()),
-                                                preview.quarterTurns);
-        preview.bitmap.reset(UprightOnWhite(decoded, orientation));
-    }
-    return preview.bitmap.get();
+    if (!IsKeyRepeating(preview))
+        AskForWantedPictures(preview);
+    NoteWhetherDecoded(preview);
+    TouchPicture(preview.cache, CurrentOf(preview));
+    return KeptPicture(preview);
 }
 
 void PaintPreview(Preview& preview, HWND window)
@@ -124,4 +207,26 @@ void PaintPreview(Preview& preview, HWND window)
     GetClientRect(window, &client);
     DrawImageFitted(dc, client, CurrentPreviewImage(preview));
     EndPaint(window, &paint);
+}
+
+void OnPictureDecoded(Preview& preview)
+{
+    if (!preview.decoder)
+        return;
+    const SourceEntry current = CurrentOf(preview);
+    bool currentArrived = false;
+    for (DecodeResult& result : TakeDecodedPictures(*preview.decoder)) {
+        ++preview.decodeCount;
+        currentArrived = currentArrived || result.request.entry == current;
+        StorePicture(preview.cache, result.request.entry, result.bitmap, result.fullSize,
+                     current);
+    }
+    NoteWhetherDecoded(preview);
+    if (currentArrived)
+        InvalidatePreviewWindows(preview);
+}
+
+bool IsPreviewDecoding(Preview& preview)
+{
+    return preview.decoder && IsDecoderBusy(*preview.decoder);
 }

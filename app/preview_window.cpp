@@ -5,21 +5,27 @@
 
 namespace {
 
-// The preview is shown without activation, yet an X window manager offers the focus to
-// a window as it maps it, and Wine asks the window with a WM_MOUSEACTIVATE. Such an
-// offer, soon after the show, is refused, so the list keeps the keyboard, unless a
-// mouse button is down with the pointer on the preview: a real click activates.
-constexpr DWORD kRefuseActivationSpan = 1000;  // milliseconds after the show
-
-bool IsClickOn(HWND window)
+// The preview is shown, moved and sized without activation, so the list keeps the
+// keyboard. Yet an X window manager offers the focus to a window as it maps it and as
+// its frame is dragged, and Wine then asks the window with a WM_MOUSEACTIVATE as for a
+// click on its menu, which the preview has none of; Windows asks with the frame's hit
+// test for a press on the caption or a border. Only a click into the picture activates.
+INT_PTR OnMouseActivate(HWND window, LPARAM lParam)
 {
-    const bool buttonDown = (GetAsyncKeyState(VK_LBUTTON) | GetAsyncKeyState(VK_RBUTTON) |
-                             GetAsyncKeyState(VK_MBUTTON)) < 0;
-    POINT pointer = {};
-    if (!buttonDown || !GetCursorPos(&pointer))
-        return false;
-    HWND under = WindowFromPoint(pointer);
-    return under && GetAncestor(under, GA_ROOT) == window;
+    if (LOWORD(lParam) == HTCLIENT)
+        return FALSE;
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, MA_NOACTIVATE);
+    return TRUE;
+}
+
+// A press on the caption moves the window as the default handling does, without the
+// activation that comes with it there.
+INT_PTR OnCaptionPress(HWND window, WPARAM hit, LPARAM lParam)
+{
+    if (hit != HTCAPTION)
+        return FALSE;
+    SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+    return TRUE;
 }
 
 Preview& PreviewOf(HWND window)
@@ -27,30 +33,11 @@ Preview& PreviewOf(HWND window)
     return *reinterpret_cast<Preview*>(GetWindowLongPtrW(window, DWLP_USER));
 }
 
-INT_PTR OnMouseActivate(HWND window)
-{
-    Preview& preview = PreviewOf(window);
-    const bool refuse = preview.refuseActivation && !IsClickOn(window) &&
-                        GetTickCount() - preview.shownWithoutActivationAt < kRefuseActivationSpan;
-    preview.refuseActivation = refuse;
-    if (!refuse)
-        return FALSE;
-    SetWindowLongPtrW(window, DWLP_MSGRESULT, MA_NOACTIVATE);
-    return TRUE;
-}
-
 }  // namespace
 
 void TogglePreviewWindow(Preview& preview)
 {
-    if (IsWindowVisible(preview.window)) {
-        preview.refuseActivation = false;
-        ShowWindow(preview.window, SW_HIDE);
-        return;
-    }
-    preview.refuseActivation = true;
-    preview.shownWithoutActivationAt = GetTickCount();
-    ShowWindow(preview.window, SW_SHOWNOACTIVATE);
+    ShowWindow(preview.window, IsWindowVisible(preview.window) ? SW_HIDE : SW_SHOWNOACTIVATE);
 }
 
 // The suggested rectangle keeps the window's size in the new scale; a size change
@@ -81,7 +68,9 @@ static INT_PTR CALLBACK PreviewDialogProc(HWND window, UINT message, WPARAM wPar
         InvalidateRect(window, nullptr, FALSE);
         return FALSE;
     case WM_MOUSEACTIVATE:
-        return OnMouseActivate(window);
+        return OnMouseActivate(window, lParam);
+    case WM_NCLBUTTONDOWN:
+        return OnCaptionPress(window, wParam, lParam);
     case WM_CLOSE:
         EndDialog(window, IDOK);
         return TRUE;

@@ -3,8 +3,9 @@
 #include <commctrl.h>
 
 // The pointer over the box is the desktop's arrow, not the edit control's I-beam; the
-// box never gets the focus message, so it never shows a caret. The edit control never
-// paints: the box is the picture's surface.
+// box shows no caret when Tab gives it the focus. The edit control never paints: the
+// box is the picture's surface. A click only toggles the preview: the edit control
+// never sees it, so the focus stays where it was (the list, for its arrow keys).
 LRESULT CALLBACK ThumbnailBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                   UINT_PTR, DWORD_PTR preview)
 {
@@ -23,7 +24,10 @@ LRESULT CALLBACK ThumbnailBoxProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 1;
     case WM_LBUTTONDOWN:
         SendMessageW(GetParent(window), MSG_TOGGLE_PREVIEW, 0, 0);
-        return DefSubclassProc(window, message, wParam, lParam);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+        return 0;
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, ThumbnailBoxProc, 0);
         return DefSubclassProc(window, message, wParam, lParam);

@@ -1,13 +1,19 @@
 // Preview bench: the real main dialog on the session's display, with large JPEGs given
-// on the command line. Times, in this process, one decode of a file, a selection
-// change until both windows are drawn, 30 resize steps of the preview window, and a
-// held Down key (repeats through the input queue) until the display settles.
+// on the command line (one file an entry, each entry timed not yet decoded). Times, in this process, one full WIC decode
+// of a file, real clicks on entries not yet decoded with the preview shown and hidden,
+// Down onto the next entry after one second, 30 resize steps of the preview window, and
+// a held Down key (repeats through the input queue) until the display settles; every
+// figure also as a ratio to one full WIC decode of the same file in the same run.
+// With --memory first, it reports instead the peak working set from the start through
+// a drop of every file and 40 presses of Down with the preview shown.
 #include <windows.h>
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,36 +67,107 @@ void PumpAll()
     }
 }
 
-// A decode at the size the preview keeps.
-HBITMAP DecodeAtPreviewSize(const std::wstring& path)
+void PumpFor(double seconds)
 {
-    HBITMAP image = nullptr;
-    DecodeImageFile(nullptr, path.c_str(), {kDecodePixelBudget, 2048}, nullptr, &image);
-    return image;
-}
-
-void DrawBothNow(HWND dialog)
-{
-    PumpAll();
-    UpdateWindow(GetDlgItem(dialog, IDC_THUMBNAIL));
-    UpdateWindow(testState.previewWindow);
-    PumpAll();
-}
-
-// The median over two rounds of every file.
-double TimeDecode(const std::vector<std::wstring>& files, bool kept)
-{
-    std::vector<double> times;
-    for (int round = 0; round < 2; ++round) {
-        for (const std::wstring& path : files) {
-            const double start = Now();
-            HBITMAP image = kept ? DecodeAtPreviewSize(path)
-                                 : DecodeImageFile(path.c_str());
-            times.push_back(Now() - start);
-            DeleteObject(image);
-        }
+    const double end = Now() + seconds;
+    while (Now() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpAll();
     }
-    return Median(times);
+}
+
+HWND Thumbnail()
+{
+    return GetDlgItem(testState.dialog, IDC_THUMBNAIL);
+}
+
+bool NeedsPaint(HWND window)
+{
+    return IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE);
+}
+
+LRESULT Caret()
+{
+    return SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0);
+}
+
+// The caret entry (expected, unless -1) is the one kept, its picture is in hand and no
+// paint is pending.
+bool CaretEntryDrawn(LRESULT expected = -1)
+{
+    const LRESULT caret = Caret();
+    if (caret < 0 || size_t(caret) >= testState.sourceList.size() ||
+        (expected >= 0 && caret != expected))
+        return false;
+    return testState.preview.path == testState.sourceList[size_t(caret)].path &&
+           testState.preview.decoded && !NeedsPaint(Thumbnail()) &&
+           !NeedsPaint(testState.previewWindow);
+}
+
+// Runs the loop, painting at once, until the caret entry (expected, once the input has
+// moved it there) is drawn in every shown window (at most 30 s). Returns the time at
+// which it was.
+double WaitUntilDrawn(LRESULT expected = -1)
+{
+    const double limit = Now() + 30;
+    for (;;) {
+        PumpAll();
+        UpdateWindow(Thumbnail());
+        UpdateWindow(testState.previewWindow);
+        if (CaretEntryDrawn(expected))
+            return Now();
+        if (Now() > limit) {
+            std::printf("  (timed out: caret at %ld, expected %ld, decoded %d)\n", long(Caret()),
+                        long(expected), int(testState.preview.decoded));
+            return Now();
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    }
+}
+
+double FullDecodeTime(const std::wstring& path)
+{
+    const double start = Now();
+    DeleteObject(DecodeImageFile(path.c_str()));
+    return Now() - start;
+}
+
+void PressKey(WORD key, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+void ClickOnScreen(int x, int y)
+{
+    INPUT inputs[3] = {};
+    for (INPUT& input : inputs)
+        input.type = INPUT_MOUSE;
+    inputs[0].mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    inputs[0].mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, inputs, sizeof(INPUT));
+}
+
+// Scrolls item index into view (no selection change) and clicks it for real, each time
+// at the other end of the item, so that two clicks in a row never make a double click.
+void ClickItem(int index)
+{
+    static bool right = false;
+    right = !right;
+    SendMessageW(testState.fileListBox, LB_SETTOPINDEX, index > 2 ? index - 2 : 0, 0);
+    UpdateWindow(testState.fileListBox);
+    RECT item = {};
+    SendMessageW(testState.fileListBox, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    const int width = item.right - item.left;
+    POINT spot = {item.left + (right ? 3 * width / 4 : width / 4), (item.top + item.bottom) / 2};
+    ClientToScreen(testState.fileListBox, &spot);
+    ClickOnScreen(spot.x, spot.y);
 }
 
 void SelectOnly(int index)
@@ -98,68 +175,115 @@ void SelectOnly(int index)
     SendMessageW(testState.fileListBox, LB_SETSEL, FALSE, -1);
     SendMessageW(testState.fileListBox, LB_SETSEL, TRUE, index);
     SendMessageW(testState.fileListBox, LB_SETCARETINDEX, index, FALSE);
+    SendMessageW(testState.dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(testState.fileListBox));
 }
 
-struct SelectionTiming {
-    double change;   // median time from the change until both windows are drawn
-    double ratio;    // median of each change over a decode of the same file just before
+struct Timing {
+    std::vector<double> seconds;
+    std::vector<double> ratios;   // each over a full decode of the same file just before
+    long decodes = 0;
+    void Add(double time, double decode)
+    {
+        seconds.push_back(time);
+        ratios.push_back(time / decode);
+    }
+    void Print(const char* what) const
+    {
+        std::printf("%-34s %.3f s = %.3f x one full decode (median of %zu; worst %.3f x)",
+                    what, Median(seconds), Median(ratios), seconds.size(),
+                    *std::max_element(ratios.begin(), ratios.end()));
+        if (decodes >= 0)
+            std::printf(", %ld decodes", decodes);
+        std::printf("\n");
+    }
 };
 
-// Each change is paired with a decode of the same file timed just before it, so drift
-// in the machine's speed cancels out.
-SelectionTiming TimeSelectionChanges(HWND dialog, const std::vector<std::wstring>& dropped)
+void SetPreviewShown(bool shown)
 {
-    std::vector<double> changes;
-    std::vector<double> ratios;
+    if (bool(IsWindowVisible(testState.previewWindow)) != shown)
+        SendMessageW(testState.dialog, MSG_TOGGLE_PREVIEW, 0, 0);
+    PumpFor(0.3);
+}
+
+// Clicks entries that neither were current nor next to one: each a few places from the
+// last, after the decoder has had a second to go idle. Each click is paired with a full
+// decode of the same file timed just before it, so drift in the machine's speed cancels.
+Timing TimeClicks(const std::vector<std::wstring>& files, bool previewShown, int first)
+{
+    Timing timing;
+    SetPreviewShown(previewShown);
+    const long decodesBefore = Decodes();
     for (int round = 0; round < 8; ++round) {
-        const int index = (round + 1) % int(dropped.size());
-        double start = Now();
-        DeleteObject(DecodeAtPreviewSize(dropped[size_t(index)].c_str()));
-        const double decode = Now() - start;
-        SelectOnly(index);
-        start = Now();
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(testState.fileListBox));
-        DrawBothNow(dialog);
-        changes.push_back(Now() - start);
-        ratios.push_back(changes.back() / decode);
+        const int index = first + 4 * round;
+        WaitUntilDrawn();
+        PumpFor(1.0);
+        const double decode = FullDecodeTime(files[size_t(index)]);
+        const double start = Now();
+        ClickItem(index);
+        timing.Add(WaitUntilDrawn(index) - start, decode);
     }
-    return {Median(changes), Median(ratios)};
+    timing.decodes = Decodes() - decodesBefore;
+    return timing;
+}
+
+// Shows an entry, leaves it for a second, then presses Down onto the next.
+Timing TimeNextAfterASecond(const std::vector<std::wstring>& files)
+{
+    Timing timing;
+    SetPreviewShown(true);
+    const long decodesBefore = Decodes();
+    for (int round = 0; round < 8; ++round) {
+        const int index = 70 + 4 * round;
+        ClickItem(index);
+        WaitUntilDrawn(index);
+        const double decode = FullDecodeTime(files[size_t(index + 1)]);
+        PumpFor(1.0);
+        const double start = Now();
+        PressKey(VK_DOWN, true);
+        PressKey(VK_DOWN, false);
+        timing.Add(WaitUntilDrawn(index + 1) - start, decode);
+    }
+    timing.decodes = Decodes() - decodesBefore;
+    return timing;
 }
 
 void HoldDown(double seconds, int repeatsPerSecond, std::atomic<double>* release)
 {
-    INPUT key = {};
-    key.type = INPUT_KEYBOARD;
-    key.ki.wVk = VK_DOWN;
     const int repeats = int(seconds * repeatsPerSecond);
     for (int repeat = 0; repeat < repeats; ++repeat) {
-        SendInput(1, &key, sizeof key);
+        PressKey(VK_DOWN, true);
         Sleep(1000 / repeatsPerSecond);
     }
-    key.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &key, sizeof key);
+    PressKey(VK_DOWN, false);
     release->store(Now());
 }
 
-// Holds Down in the list from its first entry and runs the loop until three seconds
-// pass without a message after the release. Returns the time from the release to the
-// last message handled.
-double TimeHeldDown(HWND dialog)
+// Holds Down in the list from entry first and runs the loop until three seconds pass
+// without a message after the release. The time from the release until the entry it
+// stopped on is drawn, over a full decode of that entry; also the time until the last
+// message (the decodes ahead included).
+void TimeHeldDown(const std::vector<std::wstring>& files, int first, Timing& timing)
 {
-    SelectOnly(0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(testState.fileListBox));
-    SetForegroundWindow(dialog);
+    SelectOnly(first);
+    SetForegroundWindow(testState.dialog);
     SetFocus(testState.fileListBox);
-    DrawBothNow(dialog);
+    WaitUntilDrawn();
+    PumpFor(1.0);
     const long decodesBefore = Decodes();
     std::atomic<double> release{0};
     std::thread keys(HoldDown, 1.5, 30, &release);
+    double drawn = 0;
     for (;;) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
         PumpAll();
         const double released = release.load();
+        if (released > 0 && drawn == 0) {
+            UpdateWindow(Thumbnail());
+            UpdateWindow(testState.previewWindow);
+            if (CaretEntryDrawn())
+                drawn = Now();
+        }
         if (released > 0 && Now() - std::max(lastActivity, released) > 3.0)
             break;
         if (released > 0 && Now() - released > 120)
@@ -167,93 +291,124 @@ double TimeHeldDown(HWND dialog)
     }
     keys.join();
     const double settled = std::max(0.0, lastActivity - release.load());
-    const LRESULT caret = SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0);
-    std::printf("hold Down 1.5 s (45 repeats):    settled %.3f s after release, caret at %ld",
-                settled, long(caret));
-    if (decodesBefore >= 0) {
-        std::printf(", %ld decodes", Decodes() - decodesBefore);
-        const bool shown = caret >= 0 && size_t(caret) < testState.sourceList.size() &&
-                           testState.preview.path == testState.sourceList[size_t(caret)] &&
-                           testState.preview.decoded;
-        std::printf(", caret entry %s", shown ? "shown" : "NOT shown");
+    const double shown = drawn > 0 ? std::max(0.0, drawn - release.load()) : 999;
+    const LRESULT caret = Caret();
+    const double decode = FullDecodeTime(files[size_t(caret)]);
+    timing.Add(shown, decode);
+    timing.decodes += Decodes() - decodesBefore;
+    std::printf("  hold Down 1.5 s (45 repeats) from %d: caret at %ld drawn %.3f s after release, "
+                "all settled %.3f s after, %ld decodes, caret entry %s\n",
+                first, long(caret), shown, settled, Decodes() - decodesBefore,
+                CaretEntryDrawn() ? "shown" : "NOT shown");
+}
+
+HWND OpenBenchDialog()
+{
+    HWND dialog = CreateMainDialog(GetModuleHandleW(nullptr), testState);
+    // Side by side, so the clicks on the list land on it.
+    SetWindowPos(dialog, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(dialog, SW_SHOW);
+    SetForegroundWindow(dialog);
+    SetWindowPos(testState.previewWindow, nullptr, 480, 100, 640, 480,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(0.5);
+    return dialog;
+}
+
+double Megabytes(SIZE_T bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// From the start: the idle program, then a drop of every file with the preview shown
+// and 40 presses of Down, each waited out as a person looking at each photo would.
+int RunMemoryBench(const std::vector<std::wstring>& files)
+{
+    HWND dialog = OpenBenchDialog();
+    SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
+    PumpFor(0.5);
+    PROCESS_MEMORY_COUNTERS idle = {};
+    idle.cb = sizeof idle;
+    GetProcessMemoryInfo(GetCurrentProcess(), &idle, sizeof idle);
+    SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    SetForegroundWindow(dialog);
+    SetFocus(testState.fileListBox);
+    WaitUntilDrawn();
+    for (int press = 0; press < 40; ++press) {
+        PressKey(VK_DOWN, true);
+        PressKey(VK_DOWN, false);
+        WaitUntilDrawn(std::min<LRESULT>(press + 1, LRESULT(files.size()) - 1));
+        PumpFor(0.2);
     }
-    std::printf("\n");
-    return settled;
+    PumpFor(1.0);
+    PROCESS_MEMORY_COUNTERS after = {};
+    after.cb = sizeof after;
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    std::printf("peak working set, drop of %zu and 40 Down presses, preview shown: idle %.1f MB, "
+                "peak %.1f MB, %.1f MB above idle, %ld decodes, caret at %ld\n",
+                files.size(), Megabytes(idle.WorkingSetSize), Megabytes(after.PeakWorkingSetSize),
+                Megabytes(after.PeakWorkingSetSize) - Megabytes(idle.WorkingSetSize), Decodes(),
+                long(SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0)));
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    return 0;
+}
+
+int RunTimingBench(const std::vector<std::wstring>& files)
+{
+    HWND dialog = OpenBenchDialog();
+    SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
+    SetForegroundWindow(dialog);
+    SetFocus(testState.fileListBox);
+    WaitUntilDrawn();
+
+    // With the codecs loaded and the files read once.
+    std::vector<double> decodes;
+    for (size_t index = 0; index < 8 && index < files.size(); ++index)
+        decodes.push_back(FullDecodeTime(files[index]));
+    std::printf("one full WIC decode:               %.3f s (median of %zu)\n", Median(decodes),
+                decodes.size());
+
+    TimeClicks(files, true, 2).Print("click, preview shown, both drawn:");
+    TimeClicks(files, false, 36).Print("click, preview hidden, thumbnail:");
+    TimeNextAfterASecond(files).Print("Down after 1 s on an entry, drawn:");
+
+    SetPreviewShown(true);
+    WaitUntilDrawn();
+    const long decodesBeforeResize = Decodes();
+    const double resizeStart = Now();
+    for (int step = 0; step < 30; ++step) {
+        SetWindowPos(testState.previewWindow, nullptr, 0, 0, 400 + step * 8, 300 + step * 6,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        WaitUntilDrawn();
+    }
+    std::printf("30 resize steps (to 632 x 474):    %.3f s, %ld decodes\n", Now() - resizeStart,
+                Decodes() - decodesBeforeResize);
+
+    Timing held;
+    held.decodes = 0;
+    // Each run stops on entries not decoded before.
+    for (int run = 0; run < 3; ++run)
+        TimeHeldDown(files, 100 + 50 * run, held);
+    held.Print("hold Down 1.5 s, stop entry drawn:");
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: preview_bench JPEG JPEG...\n");
+    const bool memory = argc > 1 && std::wcscmp(argv[1], L"--memory") == 0;
+    const int first = memory ? 2 : 1;
+    if (argc - first < (memory ? 40 : 250)) {
+        std::fprintf(stderr, "usage: preview_bench JPEG x 250 | --memory JPEG x 40\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::vector<std::wstring> files(argv + 1, argv + argc);
-    std::vector<std::wstring> dropped;
-    for (int copy = 0; copy < 20; ++copy)
-        dropped.insert(dropped.end(), files.begin(), files.end());
-
-    HWND dialog = CreateMainDialog(GetModuleHandleW(nullptr), testState);
-    ShowWindow(dialog, SW_SHOW);
-    SetForegroundWindow(dialog);
+    const std::vector<std::wstring> files(argv + first, argv + argc);
+    const int result = memory ? RunMemoryBench(files) : RunTimingBench(files);
     PumpAll();
-    SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped)), 0);
-    SendMessageW(dialog, MSG_TOGGLE_PREVIEW, 0, 0);
-    SetWindowPos(testState.previewWindow, nullptr, 300, 100, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
-    DrawBothNow(dialog);
-
-    // Timed here, with the codecs loaded and the files read once.
-    const double fullDecode = TimeDecode(files, false);
-    const double keptDecode = TimeDecode(files, true);
-    std::printf("one decode, full size:           %.3f s\n", fullDecode);
-    std::printf("one decode, long side 2048:      %.3f s\n", keptDecode);
-
-    // One draw of a kept image into a window-sized memory bitmap.
-    {
-        HBITMAP image = DecodeAtPreviewSize(files[0]);
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP target = CreateCompatibleBitmap(screen, 640, 480);
-        HGDIOBJ previous = SelectObject(memory, target);
-        std::vector<double> times;
-        for (int round = 0; round < 5; ++round) {
-            const double start = Now();
-            DrawImageFitted(memory, {0, 0, 640, 480}, image);
-            GdiFlush();
-            times.push_back(Now() - start);
-        }
-        std::printf("one draw into 640 x 480:         %.3f s\n", Median(times));
-        SelectObject(memory, previous);
-        DeleteObject(target);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        DeleteObject(image);
-    }
-
-    const long decodesBefore = Decodes();
-    const SelectionTiming selection = TimeSelectionChanges(dialog, dropped);
-    std::printf("selection change, both drawn:    %.3f s = %.2f x one 2048 decode of the same file\n",
-                selection.change, selection.ratio);
-    if (decodesBefore >= 0)
-        std::printf("  decodes for 8 changes:         %ld\n", Decodes() - decodesBefore);
-
-    const long decodesBeforeResize = Decodes();
-    const double resizeStart = Now();
-    for (int step = 0; step < 30; ++step) {
-        SetWindowPos(testState.previewWindow, nullptr, 0, 0, 400 + step * 12, 300 + step * 9,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        DrawBothNow(dialog);
-    }
-    std::printf("30 resize steps:                 %.3f s", Now() - resizeStart);
-    if (decodesBeforeResize >= 0)
-        std::printf(", %ld decodes", Decodes() - decodesBeforeResize);
-    std::printf("\n");
-
-    for (int run = 0; run < 3; ++run)
-        TimeHeldDown(dialog);
-    SendMessageW(dialog, WM_CLOSE, 0, 0);
     CoUninitialize();
-    return 0;
+    return result;
 }

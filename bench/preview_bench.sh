@@ -2,7 +2,9 @@
 # preview_bench.sh [BUILD_DIR] [SOURCE_TREE]
 # Builds bench/preview_bench.cpp against SOURCE_TREE (default: this tree; give an
 # exported older tree to get its figures with the same bench), makes four 4000 x 3000
-# JPEGs (scripts/make_plasma.py) and runs the bench under Wine in its own session.
+# JPEGs (scripts/make_plasma.py) and 250 names for them (links: each name is an entry
+# of its own), and runs the bench under Wine in its own session: the timings, then the
+# peak working set in a process of its own over the first 40 names.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/bench}
@@ -29,5 +31,10 @@ wait
 bash "$tree/scripts/wine-session.sh" start "$build" >/dev/null
 trap 'bash "$tree/scripts/wine-session.sh" stop "$build" >/dev/null' EXIT
 args=()
-for number in 1 2 3 4; do file="Z:$images/photo$number.jpg"; args+=("${file//\//\\}"); done
+for entry in $(seq -w 1 250); do
+    name="$images/entry$entry.jpg"
+    [ -e "$name" ] || ln "$images/photo$(( (10#$entry - 1) % 4 + 1 )).jpg" "$name"
+    file="Z:$name"; args+=("${file//\//\\}")
+done
 "$build/wine-run.sh" "$build/bench/preview_bench.exe" "${args[@]}"
+"$build/wine-run.sh" "$build/bench/preview_bench.exe" --memory "${args[@]:0:40}"

@@ -22,11 +22,16 @@ FrameSize ScaledSize(UINT width, UINT height, const DecodeLimits& limits)
     const UINT longSide = width > height ? width : height;
     if (limits.maxLongSide > 0 && longSide * scale > limits.maxLongSide)
         scale = double(limits.maxLongSide) / double(longSide);
+    if (limits.fitWidth > 0 && width * scale > limits.fitWidth)
+        scale = double(limits.fitWidth) / double(width);
+    if (limits.fitHeight > 0 && height * scale > limits.fitHeight)
+        scale = double(limits.fitHeight) / double(height);
     if (scale >= 1.0 || width == 0 || height == 0)
         return {width, height};
-    // Rounding down keeps the product within the budget; a side never vanishes.
-    const UINT scaledWidth = UINT(std::floor(width * scale));
-    const UINT scaledHeight = UINT(std::floor(height * scale));
+    // Rounding down keeps the product within the budget; a side never vanishes. The
+    // side that meets a limit is a whole number that the scale's rounding must not lose.
+    const UINT scaledWidth = UINT(std::floor(width * scale + 1e-6));
+    const UINT scaledHeight = UINT(std::floor(height * scale + 1e-6));
     return {scaledWidth > 0 ? scaledWidth : 1, scaledHeight > 0 ? scaledHeight : 1};
 }
 

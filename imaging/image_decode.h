@@ -18,6 +18,10 @@ struct DecodeLimits {
     // the decode has returned and its bitmap, if any, is deleted.
     void (*reserve)(void* context, uint64_t bytes) = nullptr;
     void* reserveContext = nullptr;
+    // When set (either side; 0 sets no limit that way), the frame is also scaled down
+    // to fit a box of fitWidth x fitHeight, the side that meets the box taking its size.
+    UINT fitWidth = 0;
+    UINT fitHeight = 0;
 };
 
 // 64 megapixels: a 256 MB bitmap, larger than any camera photo (a 61 MP full frame

@@ -261,9 +261,8 @@ protected:
         SendMessageW(testState.fileListBox, LB_SETCARETINDEX, last, FALSE);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(testState.fileListBox));
-        // Both windows paint from the kept image when they are next painted.
-        UpdateWindow(GetDlgItem(dialog, IDC_THUMBNAIL));
-        UpdateWindow(testState.previewWindow);
+        // Both windows paint the picture once the decoder has brought it.
+        WaitForPreviewPictures();
     }
 
     HWND dialog = nullptr;

@@ -6,7 +6,9 @@ Quirewick.exe under Wine on the test session's display, checks the icons it gave
 window, drops two files and a folder on its list and one more file on a button (X drag
 and drop, as a Linux file manager does it), presses Down and sees the second entry in the
 thumbnail box, clicks the first entry and sees it there, opens the preview with a click
-in the thumbnail box and hides it with Escape, presses
+in the thumbnail box, presses Down (the list keeps the keyboard) and sees the next entry
+in both windows, drags the preview by its title bar and by its corner and presses Down
+after each, hides the preview with Escape, presses
 "作成...", types a name into the save dialog, confirms the completion box, checks the
 PDF with host tools, opens the settings dialog and cancels it with Escape, and closes
 the program with Escape.
@@ -127,6 +129,30 @@ def is_red(colour):
 
 def is_blue(colour):
     return len(colour) == 3 and colour[0] < 60 and colour[1] < 60 and colour[2] > 200
+
+
+def is_green(colour):
+    return len(colour) == 3 and colour[0] < 60 and colour[1] > 100 and colour[2] < 60
+
+
+def is_yellow(colour):
+    return len(colour) == 3 and colour[0] > 200 and colour[1] > 200 and colour[2] < 60
+
+
+def key_to_focus(environment, key):
+    """A key for whichever window has the keyboard, as a person types it."""
+    run(environment, "xdotool", "key", "--clearmodifiers", key)
+
+
+def both_show(environment, main, preview, thumbnail_centre, name, matches, what):
+    shot = os.path.join(os.path.dirname(name), "main-" + os.path.basename(name))
+    screenshot(environment, main, shot)
+    check(matches(pixel(shot, *thumbnail_centre)),
+          "%s in the thumbnail box: %s" % (what, pixel(shot, *thumbnail_centre)))
+    screenshot(environment, preview, name)
+    _, _, width, height = geometry(environment, preview)
+    check(matches(pixel(name, width // 2, height // 2)),
+          "%s in the preview: %s" % (what, pixel(name, width // 2, height // 2)))
 
 
 def window_icons(display_name, window):
@@ -267,6 +293,50 @@ def drive(environment, out, screenshots, source_dir, program):
     preview_centre = (preview_width // 2, preview_height // 2)
     check(is_red(pixel(preview_shot, *preview_centre)),
           "a.jpg (red) shows in the preview: %s" % (pixel(preview_shot, *preview_centre),))
+    # The click left the keyboard on the list: Down moves on to b.png (blue).
+    key_to_focus(environment, "Down")
+    time.sleep(1)
+    both_show(environment, main, preview, thumbnail_centre,
+              os.path.join(screenshots, "preview-after-down.png"), is_blue,
+              "after a click on the thumbnail Down shows b.png (blue)")
+    # Dragged by its title bar, the preview moves and the list keeps the keyboard.
+    # Moved first where its whole frame is on the screen, as the window manager moves it.
+    run(environment, "xdotool", "windowmove", str(preview), "40", "120")
+    time.sleep(0.5)
+    preview_left, preview_top, _, _ = geometry(environment, preview)
+    # Wine draws the tool window's own small caption along its top.
+    grab = (preview_left + preview_width // 3, preview_top + 8)
+    run(environment, "xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1")
+    for step in range(1, 6):
+        time.sleep(0.1)
+        run(environment, "xdotool", "mousemove", str(grab[0] + 12 * step), str(grab[1] + 8 * step))
+    run(environment, "xdotool", "mouseup", "1")
+    time.sleep(1)
+    moved = geometry(environment, preview)[:2]
+    check(moved != (preview_left, preview_top),
+          "the preview moved with its title bar: %s to %s" % ((preview_left, preview_top), moved))
+    key_to_focus(environment, "Down")
+    time.sleep(1)
+    both_show(environment, main, preview, thumbnail_centre,
+              os.path.join(screenshots, "preview-after-drag.png"), is_green,
+              "after the preview was dragged Down shows c.jpg (green)")
+    # Sized by its corner, the same.
+    left, top, before_width, before_height = geometry(environment, preview)
+    grab = (left + before_width - 2, top + before_height - 2)
+    run(environment, "xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1")
+    for step in range(1, 6):
+        time.sleep(0.1)
+        run(environment, "xdotool", "mousemove", str(grab[0] + 12 * step), str(grab[1] + 8 * step))
+    run(environment, "xdotool", "mouseup", "1")
+    time.sleep(1)
+    sized = geometry(environment, preview)[2:]
+    check(sized[0] > before_width and sized[1] > before_height,
+          "the preview grew with its corner: %s to %s" % ((before_width, before_height), sized))
+    key_to_focus(environment, "Down")
+    time.sleep(1)
+    both_show(environment, main, preview, thumbnail_centre,
+              os.path.join(screenshots, "preview-after-size.png"), is_yellow,
+              "after the preview was sized Down shows d.png (yellow)")
     # A person clicks into the preview to give it the keyboard.
     run(environment, "xdotool", "mousemove", "--window", str(preview), str(preview_centre[0]),
         str(preview_centre[1]), "click", "1")

@@ -430,7 +430,7 @@ TEST_P(ListNotificationTest, OnlySelectionChangeDrawsTheThumbnail)
     SendMessageW(dialog, WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({(sources / "red.bmp").wstring(),
                                                     (sources / "blue.bmp").wstring()})), 0);
-    PumpMessages();
+    WaitForPreviewPictures();
     HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     ASSERT_EQ(CentreOf(thumbnail), red) << "the focus rectangle is on the first entry";
     // The list box's own messages move the focus rectangle without a notification.
@@ -438,12 +438,12 @@ TEST_P(ListNotificationTest, OnlySelectionChangeDrawsTheThumbnail)
     SendMessageW(testState.fileListBox, LB_SETSEL, TRUE, 1);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, row.notification),
                  reinterpret_cast<LPARAM>(testState.fileListBox));
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_EQ(CentreOf(thumbnail), row.draws ? blue : red);
 }
 
-// Delete shows the entry that takes the deleted one's place, decoded once; the last
-// Delete leaves both windows blank.
+// Delete shows the entry that takes the deleted one's place, decoded once (ahead, as the
+// next entry); the last Delete leaves both windows blank.
 TEST_F(MainDialogTest, DeleteShowsTheNextEntryAndBlanksAnEmptyList)
 {
     const COLORREF red = RGB(255, 0, 0);
@@ -455,20 +455,21 @@ TEST_F(MainDialogTest, DeleteShowsTheNextEntryAndBlanksAnEmptyList)
     SendMessageW(dialog, WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({(sources / "red.bmp").wstring(),
                                                     (sources / "blue.bmp").wstring()})), 0);
-    PumpMessages();
+    WaitForPreviewPictures();
     HWND thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     ASSERT_EQ(CentreOf(thumbnail), red);
-    const unsigned decodes = testState.preview.decodeCount;
     Select({0});
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_EQ(SelectedItems(testState.fileListBox), std::vector<int>{0});
     EXPECT_EQ(CentreOf(thumbnail), blue);
     EXPECT_EQ(CentreOf(testState.previewWindow), blue);
-    EXPECT_EQ(testState.preview.decodeCount, decodes + 1);
+    const CachedPicture* shown = FindPicture(testState.preview.cache, {(sources / "blue.bmp").wstring()});
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->decodes, 1u);
 
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_TRUE(testState.sourceList.empty());
     EXPECT_EQ(CentreOf(thumbnail), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(CentreOf(testState.previewWindow), GetSysColor(COLOR_BTNFACE));
@@ -493,22 +494,22 @@ TEST_F(MainDialogTest, ClicksAfterArrowKeysAndDeletesShowTheClickedEntry)
     HACCEL accelerators = CreateAppAccelerators();
     FeedKey(accelerators, testState.fileListBox, VK_DOWN);
     FeedKey(accelerators, testState.fileListBox, VK_DOWN);
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_EQ(CentreOf(thumbnail), colours[2]);
     for (int index : {0, 3, 2}) {
         ClickItem(testState.fileListBox, index);
-        PumpMessages();
+        WaitForPreviewPictures();
         EXPECT_EQ(CentreOf(thumbnail), colours[index]) << "click on " << index;
     }
     FeedKey(accelerators, testState.fileListBox, VK_DELETE);   // c2 goes, c3 takes its place
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_EQ(CentreOf(thumbnail), colours[3]);
     FeedKey(accelerators, testState.fileListBox, VK_DELETE);   // c3 goes
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_EQ(CentreOf(thumbnail), colours[4]);
     for (int index : {2, 0}) {   // the list is c0, c1, c4
         ClickItem(testState.fileListBox, index);
-        PumpMessages();
+        WaitForPreviewPictures();
         EXPECT_EQ(CentreOf(thumbnail), colours[index == 2 ? 4 : index]) << "click on " << index;
     }
     DestroyAcceleratorTable(accelerators);

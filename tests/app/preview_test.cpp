@@ -2,6 +2,7 @@
 // own template and real windows on the virtual display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "imaging/dib_section.h"
 #include "imaging/image_decode.h"
 #include "imaging/image_encode.h"
+#include "imaging/jpeg_encoder.h"
+#include "imaging/jpeg_scaled_decoder.h"
 #include "app/fitted_drawing.h"
 #include "app/preview.h"
 #include "app/preview_window.h"
@@ -57,6 +60,9 @@ INT_PTR CALLBACK TestMainDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_TIMER:
         if (wParam == kKeyUpTimerId)
             OnKeyUpPoll(testState.preview);
+        return TRUE;
+    case MSG_PICTURE_DECODED:
+        OnPictureDecoded(testState.preview);
         return TRUE;
     case MSG_TOGGLE_PREVIEW:
         ++dialogLog.toggles;
@@ -107,6 +113,31 @@ SIZE ClientSize(HWND window)
 const COLORREF imageColour = RGB(200, 30, 60);
 const COLORREF markerColour = RGB(20, 160, 40);
 
+// A width x height JPEG of one colour, written by the program's own encoder.
+bool WriteSolidJpeg(const std::wstring& path, UINT width, UINT height, COLORREF colour)
+{
+    const uint32_t pixel = uint32_t(GetBValue(colour)) | uint32_t(GetGValue(colour)) << 8 |
+                           uint32_t(GetRValue(colour)) << 16;
+    const std::vector<uint32_t> strip(size_t(width) * kJpegStripRows, pixel);
+    auto readStrip = [&](UINT, UINT, const BYTE*& pixels, size_t& stride) {
+        pixels = reinterpret_cast<const BYTE*>(strip.data());
+        stride = size_t(width) * 4;
+        return S_OK;
+    };
+    return SUCCEEDED(WriteJpegFromStrips(path.c_str(), width, height, 92, readStrip));
+}
+
+// The width of the picture decoded for a fullWidth x fullHeight JPEG that fills the
+// thumbnail box and, when shown, the preview window.
+LONG ScaledWidthForBoth(HWND thumbnail, HWND preview, UINT fullWidth, UINT fullHeight)
+{
+    const SIZE small = ClientSize(thumbnail);
+    const SIZE large = IsWindowVisible(preview) ? ClientSize(preview) : SIZE{};
+    const UINT denominator = PickJpegScale(fullWidth, fullHeight, UINT(std::max(small.cx, large.cx)),
+                                           UINT(std::max(small.cy, large.cy)));
+    return LONG((fullWidth + denominator - 1) / denominator);
+}
+
 class Preview : public testing::Test {
 protected:
     TempFolder folder;
@@ -130,13 +161,25 @@ protected:
 
     void TearDown() override
     {
+        ClosePreview(testState.preview);
         DestroyWindow(testState.dialog);
         PumpMessages();
-        ReleasePreviewImage(testState.preview);
         testState = MainState();
     }
 
     unsigned Decodes() const { return testState.preview.decodeCount; }
+
+    // The decodes kept for path's entry (without a turn), and the size of its picture.
+    static unsigned DecodesOf(const std::wstring& path)
+    {
+        const CachedPicture* picture = FindPicture(testState.preview.cache, {path});
+        return picture ? picture->decodes : 0;
+    }
+    static SIZE PictureSizeOf(const std::wstring& path)
+    {
+        const CachedPicture* picture = FindPicture(testState.preview.cache, {path});
+        return picture ? SIZE{picture->width, picture->height} : SIZE{};
+    }
 
     // Shows the preview window without drawing and lets every pending paint run, so
     // what a test draws afterwards stays on the screen.
@@ -148,7 +191,7 @@ protected:
     }
 
     // Fills the list and the list box in step, current (selected, focus rectangle) at
-    // index, and lets the windows paint.
+    // index, and lets the windows paint what the decoder brings.
     void SetList(const std::vector<std::wstring>& paths, int current = 0)
     {
         SendMessageW(testState.fileListBox, LB_RESETCONTENT, 0, 0);
@@ -160,7 +203,7 @@ protected:
             SendMessageW(testState.fileListBox, LB_SETCARETINDEX, current, FALSE);
         }
         RefreshTestPreview();
-        PumpMessages();
+        WaitForPreviewPictures();
     }
 
     std::wstring SolidImage(int width, int height, COLORREF colour = imageColour,
@@ -283,19 +326,21 @@ void ExpectShowsImage(HWND window, int width, int height)
                         FitImageRect(client.cx, client.cy, width, height));
 }
 
-// The current entry is the one with the focus rectangle, not the first selected one.
+// The current entry is the one with the focus rectangle, not the first selected one;
+// its one decode (made ahead, as the next entry) serves both windows.
 TEST_F(Preview, BothWindowsShowTheCaretEntryFromOneDecode)
 {
     ShowPreviewQuietly();
-    SetList({SolidImage(30, 50, markerColour, L"first.bmp"), SolidImage(30, 50)}, 0);
+    const std::wstring caretEntry = SolidImage(30, 50);
+    SetList({SolidImage(30, 50, markerColour, L"first.bmp"), caretEntry}, 0);
     SendMessageW(testState.fileListBox, LB_SETCARETINDEX, 1, FALSE);
     ASSERT_EQ(1, SendMessageW(testState.fileListBox, LB_GETSELCOUNT, 0, 0));
-    const unsigned before = Decodes();
     RefreshTestPreview();
-    PumpMessages();
+    WaitForPreviewPictures();
     ExpectShowsImage(thumbnail, 30, 50);
     ExpectShowsImage(preview, 30, 50);
-    EXPECT_EQ(before + 1, Decodes());
+    EXPECT_EQ(1u, DecodesOf(caretEntry));
+    EXPECT_EQ(2u, Decodes());
 }
 
 // The stored 24 x 16 picture tagged "row 0 at the right" is kept 16 x 24, its stored
@@ -304,17 +349,17 @@ TEST_F(Preview, KeptImageIsUprightAndOnWhite)
 {
     SetList({std::wstring(QW_ORIENTATION_FIXTURES) + L"\\orientation_6.jpg"});
     BITMAP size = {};
-    ASSERT_TRUE(GetObjectW(testState.preview.bitmap.get(), sizeof size, &size));
+    ASSERT_TRUE(GetObjectW(KeptPicture(testState.preview), sizeof size, &size));
     EXPECT_EQ(16, size.bmWidth);
     EXPECT_EQ(24, size.bmHeight);
-    const uint32_t topLeft = PixelAt(testState.preview.bitmap.get(), 3, 3);
+    const uint32_t topLeft = PixelAt(KeptPicture(testState.preview), 3, 3);
     EXPECT_GT(topLeft >> 16 & 0xFF, 0xB0u) << std::hex << topLeft;   // red
     EXPECT_GT(topLeft >> 8 & 0xFF, 0xB0u) << std::hex << topLeft;    // green
     EXPECT_LT(topLeft & 0xFF, 0x60u) << std::hex << topLeft;         // blue
 
     SetList({FixturePath(L"rgba_3x2.png")});
-    EXPECT_EQ(0xFFFFFFFFu, PixelAt(testState.preview.bitmap.get(), 2, 1));
-    EXPECT_EQ(0xFFFF0000u, PixelAt(testState.preview.bitmap.get(), 0, 0));
+    EXPECT_EQ(0xFFFFFFFFu, PixelAt(KeptPicture(testState.preview), 2, 1));
+    EXPECT_EQ(0xFFFF0000u, PixelAt(KeptPicture(testState.preview), 0, 0));
 }
 
 // Within a few levels of each channel: the halftone stretch blends only near edges.
@@ -387,7 +432,7 @@ TEST_F(Preview, UndecodableFileLeavesTheButtonFaceAndIsNotTriedAgain)
         EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelOf(window, 1, 1));
     }
     InvalidateRect(thumbnail, nullptr, FALSE);
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_EQ(1u, Decodes());
 }
 
@@ -399,10 +444,10 @@ TEST_F(Preview, EmptyListShowsTheButtonFace)
     SendMessageW(testState.fileListBox, LB_RESETCONTENT, 0, 0);
     testState.sourceList.clear();
     RefreshTestPreview();
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(thumbnail));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(preview));
-    EXPECT_EQ(nullptr, testState.preview.bitmap.get());
+    EXPECT_EQ(nullptr, KeptPicture(testState.preview));
 }
 
 // Resizing, repainting over a window, hiding and showing again redraw from the kept image.
@@ -429,32 +474,37 @@ TEST_F(Preview, RedrawsOfTheSameEntryDecodeNothing)
 
     TogglePreviewWindow(testState.preview);
     TogglePreviewWindow(testState.preview);
-    PumpMessages();
+    WaitForPreviewPictures();
     ExpectShowsImage(preview, 30, 50);
     RefreshTestPreview();
-    PumpMessages();
+    WaitForPreviewPictures();
     EXPECT_EQ(1u, Decodes());
 }
 
 // Key presses already queued move the selection on before anything is decoded: only the
-// entry they end on is.
+// entry they end on is, with its neighbours; the entries passed over are not.
 TEST_F(Preview, SupersededSelectionChangesAreNotDecoded)
 {
     ShowPreviewQuietly();
     std::vector<std::wstring> paths;
-    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp"})
+    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp", L"5.bmp",
+                                L"6.bmp"})
         paths.push_back(SolidImage(30, 50, imageColour, name));
     SetList(paths, 0);
-    ASSERT_EQ(1u, Decodes());
+    ASSERT_EQ(2u, Decodes()) << "the first entry and the next";
     SetFocus(testState.fileListBox);
-    for (int press = 0; press < 3; ++press) {
+    for (int press = 0; press < 5; ++press) {
         PostMessageW(testState.fileListBox, WM_KEYDOWN, VK_DOWN, 1);
         PostMessageW(testState.fileListBox, WM_KEYUP, VK_DOWN, 0xC0000001);
     }
-    PumpMessages();
-    EXPECT_EQ(3, SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0));
-    EXPECT_EQ(paths[3], testState.preview.path);
-    EXPECT_EQ(2u, Decodes());
+    WaitForPreviewPictures();
+    EXPECT_EQ(5, SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0));
+    EXPECT_EQ(paths[5], testState.preview.path);
+    EXPECT_EQ(0u, DecodesOf(paths[2]));
+    EXPECT_EQ(0u, DecodesOf(paths[3]));
+    for (int index : {4, 5, 6})
+        EXPECT_EQ(1u, DecodesOf(paths[size_t(index)])) << index;
+    EXPECT_EQ(5u, Decodes());
     ExpectShowsImage(thumbnail, 30, 50);
 }
 
@@ -472,36 +522,38 @@ LRESULT CaretIndex()
     return SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0);
 }
 
-// While Down repeats nothing is decoded and both windows stay blank; the entry it stops
-// on is decoded once the key comes up.
+// While Down repeats nothing is decoded and both windows stay blank where nothing was
+// decoded ahead; the entry it stops on is decoded once the key comes up.
 TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
 {
     ShowPreviewQuietly();
     std::vector<std::wstring> paths;
-    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp", L"5.bmp"})
+    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp", L"5.bmp",
+                                L"6.bmp"})
         paths.push_back(SolidImage(30, 50, imageColour, name));
     SetList(paths, 0);
     SetForegroundWindow(testState.dialog);
     SetFocus(testState.fileListBox);
     PumpMessages();
     ASSERT_EQ(testState.fileListBox, GetFocus());
-    const unsigned before = Decodes();
 
     SendKey(VK_DOWN, true);
     PumpUntil([] { return CaretIndex() == 1; });
-    PumpMessages();
-    EXPECT_EQ(before + 1, Decodes()) << "a single press is shown at once";
+    WaitForPreviewPictures();
+    EXPECT_EQ(1u, DecodesOf(paths[2])) << "a single press is shown at once, its next decoded";
+    const unsigned before = Decodes();
     for (int repeat = 0; repeat < 3; ++repeat)
         SendKey(VK_DOWN, true);
     PumpUntil([] { return CaretIndex() == 4; });
     PumpForTheWindowManager();
-    EXPECT_EQ(before + 1, Decodes()) << "nothing decoded while the key repeats";
+    EXPECT_EQ(before, Decodes()) << "nothing decoded while the key repeats";
+    EXPECT_EQ(0u, DecodesOf(paths[3]));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(thumbnail));
 
     SendKey(VK_DOWN, false);
-    PumpUntil([&] { return Decodes() == before + 2; });
-    PumpMessages();
-    EXPECT_EQ(before + 2, Decodes());
+    PumpUntil([&] { return DecodesOf(paths[4]) == 1; });
+    WaitForPreviewPictures();
+    EXPECT_EQ(1u, DecodesOf(paths[4]));
     EXPECT_EQ(paths[4], testState.preview.path);
     ExpectShowsImage(thumbnail, 30, 50);
     ExpectShowsImage(preview, 30, 50);
@@ -522,8 +574,9 @@ TEST_F(Preview, ToggleShowsWithoutTakingTheFocusThenHides)
     EXPECT_EQ(testState.dialog, GetActiveWindow());
     ExpectShowsImage(preview, 30, 50);
     TogglePreviewWindow(testState.preview);
+    WaitForPreviewPictures();
     EXPECT_FALSE(IsWindowVisible(preview));
-    EXPECT_EQ(1u, Decodes());
+    EXPECT_EQ(1u, Decodes()) << "the picture at the file's own size serves both sizes";
 }
 
 void PressEscape(HWND window)
@@ -585,38 +638,109 @@ void ClickAt(HWND window, int offset)
     ClickOnScreen((frame.left + frame.right) / 2 + offset, (frame.top + frame.bottom) / 2);
 }
 
-TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndReachesTheEditControl)
+// A real click shows the preview and leaves the keyboard on the list, whose arrow keys
+// then move the current entry; the next entry, decoded ahead at the preview's size,
+// shows at once. Each entry is decoded once for each size it was wanted at: first the
+// thumbnail box's, then the preview's.
+TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndLeavesTheKeysOnTheList)
 {
-    SetList({SolidImage(30, 50)});
-    Paint(thumbnail, markerColour);
+    std::vector<std::wstring> paths;
+    for (const wchar_t* name : {L"0.jpg", L"1.jpg", L"2.jpg"}) {
+        paths.push_back(folder.File(name));
+        ASSERT_TRUE(WriteSolidJpeg(paths.back(), 800, 600, imageColour));
+    }
+    SetList(paths, 0);
+    EXPECT_EQ(100, PictureSizeOf(paths[0]).cx) << "1/8 covers the thumbnail box";
+    EXPECT_EQ(100, PictureSizeOf(paths[1]).cx);
+    EXPECT_EQ(0u, DecodesOf(paths[2]));
+    SetForegroundWindow(testState.dialog);
+    SetFocus(testState.fileListBox);
+    PumpMessages();
+    ASSERT_EQ(testState.fileListBox, GetFocus());
+
     ClickAt(thumbnail, -10);
-    PumpUntil([] { return GetFocus() == GetDlgItem(testState.dialog, IDC_THUMBNAIL); });
+    PumpUntil([] { return dialogLog.toggles == 1 && GetCapture() == nullptr; });
     PumpForTheWindowManager();
+    WaitForPreviewPictures();
     EXPECT_EQ(1, dialogLog.toggles);
     EXPECT_TRUE(IsWindowVisible(preview));
-    EXPECT_EQ(imageColour, CentreOf(preview));
-    // The preview came up without taking the activation from the main window.
+    EXPECT_TRUE(NearColour(CentreOf(preview), imageColour)) << std::hex << CentreOf(preview);
+    // The preview came up without taking the activation from the main window, and the
+    // edit control never saw the click: the focus is still on the list.
     EXPECT_EQ(testState.dialog, GetActiveWindow());
-    // The toggle ran before the edit control saw the click, which then took the focus.
     EXPECT_EQ(nullptr, dialogLog.captureAtToggle);
-    EXPECT_EQ(thumbnail, GetFocus());
-    GUITHREADINFO gui = {};
-    gui.cbSize = sizeof gui;
-    GetGUIThreadInfo(GetCurrentThreadId(), &gui);
-    EXPECT_NE(thumbnail, gui.hwndCaret);
+    EXPECT_EQ(testState.fileListBox, GetFocus());
+    const LONG previewWidth = ScaledWidthForBoth(thumbnail, preview, 800, 600);
+    EXPECT_GT(previewWidth, 100);
+    EXPECT_EQ(2u, DecodesOf(paths[0]));
+    EXPECT_EQ(previewWidth, PictureSizeOf(paths[0]).cx) << "1/2 or 1 covers the preview";
+    EXPECT_EQ(2u, DecodesOf(paths[1]));
+
+    SendKey(VK_DOWN, true);
+    SendKey(VK_DOWN, false);
+    PumpUntil([] { return CaretIndex() == 1; });
+    EXPECT_EQ(paths[1], testState.preview.path);
+    EXPECT_TRUE(testState.preview.decoded) << "decoded ahead";
+    PumpMessages();
+    EXPECT_TRUE(NearColour(CentreOf(preview), imageColour));
+    WaitForPreviewPictures();
+    EXPECT_EQ(2u, DecodesOf(paths[0]));
+    EXPECT_EQ(2u, DecodesOf(paths[1]));
+    EXPECT_EQ(1u, DecodesOf(paths[2]));
+    EXPECT_EQ(previewWidth, PictureSizeOf(paths[2]).cx);
+    EXPECT_EQ(5u, Decodes());
 
     // Far enough from the first click not to make a double click, which the box ignores.
     ClickAt(thumbnail, 10);
     PumpUntil([] { return dialogLog.toggles == 2 && GetCapture() == nullptr; });
     EXPECT_EQ(2, dialogLog.toggles);
     EXPECT_FALSE(IsWindowVisible(preview));
+    EXPECT_EQ(testState.fileListBox, GetFocus());
+}
+
+// Growing the preview past its picture decodes once more, at the larger scale; shrinking
+// it, and growing it again within the larger picture, decode nothing.
+TEST_F(Preview, GrowingThePreviewPastItsPictureDecodesOnceMore)
+{
+    const std::wstring photo = folder.File(L"photo.jpg");
+    ASSERT_TRUE(WriteSolidJpeg(photo, 1600, 1200, imageColour));
+    SetWindowPos(preview, nullptr, 0, 0, 180, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowPreviewQuietly();
+    SetList({photo});
+    ASSERT_EQ(1u, DecodesOf(photo));
+    const SIZE small = PictureSizeOf(photo);
+    EXPECT_EQ(200, small.cx) << "1/8 covers the thumbnail box and the small preview";
+
+    const struct {
+        int width, height;   // the preview window's frame
+        unsigned decodes;    // of the entry, since the start
+        LONG pictureWidth;
+    } steps[] = {
+        {700, 560, 2, 800},   // past 200 x 150: 1/2
+        {300, 260, 2, 800},   // smaller: the larger picture stays
+        {760, 620, 2, 800},   // still within 800 x 600
+        {180, 150, 2, 800},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.width << " x " << step.height);
+        SetWindowPos(preview, nullptr, 0, 0, step.width, step.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        WaitForPreviewPictures();
+        EXPECT_EQ(step.decodes, DecodesOf(photo));
+        EXPECT_EQ(step.pictureWidth, PictureSizeOf(photo).cx);
+        EXPECT_TRUE(NearColour(CentreOf(preview), imageColour));
+    }
+    EXPECT_EQ(2u, Decodes());
 }
 
 // The preview comes up while the button is still down over the thumbnail box; the
 // window manager's offer of the focus to the new window is refused all the same.
-TEST_F(Preview, HeldClickInTheThumbnailBoxLeavesTheFocusInTheMainWindow)
+TEST_F(Preview, HeldClickInTheThumbnailBoxLeavesTheFocusOnTheList)
 {
     SetList({SolidImage(30, 50)});
+    SetForegroundWindow(testState.dialog);
+    SetFocus(testState.fileListBox);
+    PumpMessages();
     RECT frame;
     GetWindowRect(thumbnail, &frame);
     MovePointerTo((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
@@ -628,7 +752,7 @@ TEST_F(Preview, HeldClickInTheThumbnailBoxLeavesTheFocusInTheMainWindow)
     PumpForTheWindowManager();
     EXPECT_TRUE(IsWindowVisible(preview));
     EXPECT_EQ(testState.dialog, GetActiveWindow());
-    EXPECT_EQ(thumbnail, GetFocus());
+    EXPECT_EQ(testState.fileListBox, GetFocus());
 }
 
 // The toggle itself draws nothing; the preview paints its blank background.

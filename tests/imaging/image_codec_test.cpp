@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "tests/common/test_state.h"
 #include "imaging/dib_section.h"
 #include "platform/handles.h"
 #include "imaging/image_decode.h"

@@ -1,0 +1,112 @@
+#include "app/preview_decoder.h"
+
+#include <wrl/client.h>
+
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "imaging/image_decode.h"
+#include "imaging/image_transform.h"
+#include "imaging/shown_picture.h"
+#include "pdf/orientation.h"
+#include "platform/handles.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+DecodeResult Decode(IWICImagingFactory* factory, const DecodeRequest& request)
+{
+    const wchar_t* path = request.entry.path.c_str();
+    const int orientation =
+        TurnOrientation(ReadImageFileOrientation(path), request.entry.quarterTurns);
+    ShownPicture picture;
+    DecodeShownPicture(factory, path, orientation, UINT(request.boxWidth),
+                       UINT(request.boxHeight), &picture);
+    return {request, picture.bitmap, picture.fullSize};
+}
+
+// Waits for the next request; false once the decoder is to stop.
+bool TakeRequest(PreviewDecoder& decoder, DecodeRequest& request)
+{
+    std::unique_lock<std::mutex> held(decoder.lock);
+    decoder.wake.wait(held, [&] { return decoder.stop || !decoder.waiting.empty(); });
+    if (decoder.stop)
+        return false;
+    request = std::move(decoder.waiting.front());
+    decoder.waiting.pop_front();
+    decoder.running = true;
+    decoder.runningRequest = request;
+    return true;
+}
+
+void DeliverPicture(PreviewDecoder& decoder, const DecodeResult& result)
+{
+    {
+        const std::lock_guard<std::mutex> held(decoder.lock);
+        decoder.done.push_back(result);
+        decoder.running = false;
+    }
+    PostMessageW(decoder.receiver, MSG_PICTURE_DECODED, 0, 0);
+}
+
+void RunDecoder(PreviewDecoder* decoder)
+{
+    const ComApartment com(COINIT_MULTITHREADED);
+    ComPtr<IWICImagingFactory> factory;
+    CreateImagingFactory(factory.GetAddressOf());
+    DecodeRequest request;
+    while (TakeRequest(*decoder, request))
+        DeliverPicture(*decoder, Decode(factory.Get(), request));
+}
+
+}  // namespace
+
+PreviewDecoder::~PreviewDecoder()
+{
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        stop = true;
+    }
+    wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+    for (const DecodeResult& result : done)
+        if (result.bitmap)
+            DeleteObject(result.bitmap);
+}
+
+std::unique_ptr<PreviewDecoder> StartPreviewDecoder(HWND receiver)
+{
+    std::unique_ptr<PreviewDecoder> decoder(new (std::nothrow) PreviewDecoder);
+    if (!decoder)
+        return nullptr;
+    decoder->receiver = receiver;
+    decoder->thread = std::thread(RunDecoder, decoder.get());
+    return decoder;
+}
+
+void RequestPictures(PreviewDecoder& decoder, const std::vector<DecodeRequest>& requests)
+{
+    {
+        const std::lock_guard<std::mutex> held(decoder.lock);
+        decoder.waiting.clear();
+        for (const DecodeRequest& request : requests)
+            if (!(decoder.running && request == decoder.runningRequest))
+                decoder.waiting.push_back(request);
+    }
+    decoder.wake.notify_one();
+}
+
+std::vector<DecodeResult> TakeDecodedPictures(PreviewDecoder& decoder)
+{
+    const std::lock_guard<std::mutex> held(decoder.lock);
+    return std::exchange(decoder.done, {});
+}
+
+bool IsDecoderBusy(PreviewDecoder& decoder)
+{
+    const std::lock_guard<std::mutex> held(decoder.lock);
+    return decoder.running || !decoder.waiting.empty() || !decoder.done.empty();
+}
