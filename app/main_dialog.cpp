@@ -9,6 +9,11 @@
 
 #include "app/create_command.h"
 #include "app/file_list.h"
+#include "app/list_drag.h"
+#include "app/list_history.h"
+#include "app/list_menu.h"
+#include "app/list_order.h"
+#include "app/list_sort.h"
 #include "app/preview.h"
 #include "app/preview_window.h"
 #include "app/settings_dialog.h"
@@ -43,6 +48,7 @@ void OnInitDialog(HWND dialog, LPARAM stateParam)
     MainState& state = StateOf(dialog);
     state.dialog = dialog;
     state.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
+    MakeDraggableList(state.fileListBox);
     state.preview.owner = dialog;
     state.preview.thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     MakeThumbnailBox(state.preview.thumbnail, state.preview);
@@ -85,6 +91,7 @@ void RefreshPreviewOf(MainState& state)
 // After every change to the list or its selection: what shows the list follows it.
 void OnListChanged(MainState& state)
 {
+    KeepListChange(state);
     RefreshPreviewOf(state);
 }
 
@@ -106,24 +113,52 @@ void OnCommand(HWND dialog, WPARAM wParam)
             OnListChanged(state);
         break;
     case IDC_UP:
+        RememberForUndo(state);
         MoveSelectionUp(state.fileListBox, state.sourceList);
         OnListChanged(state);
         break;
     case IDC_DOWN:
+        RememberForUndo(state);
         MoveSelectionDown(state.fileListBox, state.sourceList);
         OnListChanged(state);
         break;
     case IDC_DELETE:
+        RememberForUndo(state);
         DeleteSelection(state.fileListBox, state.sourceList);
         OnListChanged(state);
         break;
     case CMD_TURN_RIGHT:
+        RememberForUndo(state);
         TurnSelection(state.fileListBox, state.sourceList, 1);
         OnListChanged(state);
         break;
     case CMD_TURN_LEFT:
+        RememberForUndo(state);
         TurnSelection(state.fileListBox, state.sourceList, -1);
         OnListChanged(state);
+        break;
+    case CMD_SORT_BY_NAME:
+        RememberForUndo(state);
+        SortByName(state.fileListBox, state.sourceList);
+        OnListChanged(state);
+        break;
+    case CMD_SORT_BY_DATE:
+        RememberForUndo(state);
+        SortByDate(dialog, state.fileListBox, state.sourceList);
+        OnListChanged(state);
+        break;
+    case CMD_REVERSE:
+        RememberForUndo(state);
+        ReverseEntries(state.fileListBox, state.sourceList);
+        OnListChanged(state);
+        break;
+    case CMD_UNDO:
+        if (UndoListChange(state))
+            OnListChanged(state);
+        break;
+    case CMD_REDO:
+        if (RedoListChange(state))
+            OnListChanged(state);
         break;
     case IDC_CREATE:
         if (!state.sourceList.empty())
@@ -142,6 +177,21 @@ void OnDropFiles(HWND dialog, HDROP drop)
     AddDroppedItems(state, drop);
     OnListChanged(state);
     SetFocus(state.fileListBox);
+}
+
+void OnMoveSelection(HWND dialog, WPARAM gap)
+{
+    MainState& state = StateOf(dialog);
+    RememberForUndo(state);
+    MoveSelectionTo(state.fileListBox, state.sourceList, gap);
+    OnListChanged(state);
+}
+
+void OnContextMenu(HWND dialog, HWND target, LPARAM screenPoint)
+{
+    MainState& state = StateOf(dialog);
+    if (target == state.fileListBox)
+        ShowListMenu(dialog, state.fileListBox, screenPoint, CanUndoListChange(state));
 }
 
 // The dialog manager rescales the dialog and its controls after this, but the thumbnail
@@ -178,6 +228,12 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_DROPFILES:
         OnDropFiles(dialog, reinterpret_cast<HDROP>(wParam));
         return FALSE;
+    case MSG_MOVE_SELECTION:
+        OnMoveSelection(dialog, wParam);
+        return FALSE;
+    case WM_CONTEXTMENU:
+        OnContextMenu(dialog, reinterpret_cast<HWND>(wParam), lParam);
+        return FALSE;
     case MSG_TOGGLE_PREVIEW:
         TogglePreviewWindow(StateOf(dialog).preview);
         return FALSE;
@@ -209,6 +265,7 @@ void NameOutputAfterFolders(MainState& state, const std::vector<std::wstring>& f
 void AddDroppedItems(MainState& state, HDROP drop)
 {
     const DroppedItems items = ExpandDroppedPaths(TakeDroppedPaths(drop));
+    RememberForUndo(state);
     state.outputPath[0] = L'\0';
     AppendEntries(state.fileListBox, state.sourceList, items.files);
     NameOutputAfterFolders(state, items.folders);
