@@ -236,16 +236,8 @@ bool OnLeftButtonDown(HWND listBox, DragState& drag, WPARAM keys, POINT point)
     if (GetFocus() != listBox)
         SetFocus(listBox);
     const bool wasSelected = SendMessageW(listBox, LB_GETSEL, item, 0) > 0;
-    if (!wasSelected || SendMessageW(listBox, LB_GETCARETINDEX, 0, 0) != item) {
-        if (!wasSelected)
-            SendMessageW(listBox, LB_SETSEL, FALSE, -1);
-        SendMessageW(listBox, LB_SETSEL, TRUE, item);
-        SendMessageW(listBox, LB_SETANCHORINDEX, item, 0);
-        SendMessageW(listBox, LB_SETCARETINDEX, item, FALSE);
-        SendMessageW(GetParent(listBox), WM_COMMAND,
-                     MAKEWPARAM(GetDlgCtrlID(listBox), LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(listBox));
-    }
+    if (!wasSelected || SendMessageW(listBox, LB_GETCARETINDEX, 0, 0) != item)
+        SelectItem(listBox, item, !wasSelected);
     drag.pressedItem = item;
     drag.pressPoint = point;
     const PressEnd end = TrackPress(listBox, drag);
@@ -254,7 +246,7 @@ bool OnLeftButtonDown(HWND listBox, DragState& drag, WPARAM keys, POINT point)
     if (end == PressEnd::drop)
         SendMessageW(GetParent(listBox), MSG_MOVE_SELECTION, WPARAM(gap), 0);
     else if (end == PressEnd::click && SendMessageW(listBox, LB_GETSELCOUNT, 0, 0) > 1)
-        SelectItemAlone(listBox, item);
+        SelectItem(listBox, item, true);
     return true;
 }
 

@@ -40,6 +40,17 @@ void ShowStep(MainState& state, const ListStep& step)
     ShowEntries(state.fileListBox, state.sourceList, std::move(entries), step.view);
 }
 
+// Shows the last step of from, and keeps the list as it was as the last step of to.
+bool StepAcross(MainState& state, std::deque<ListStep>& from, std::deque<ListStep>& to)
+{
+    if (from.empty())
+        return false;
+    to.push_back(TakeStep(state));
+    ShowStep(state, from.back());
+    from.pop_back();
+    return true;
+}
+
 }  // namespace
 
 void RememberForUndo(MainState& state)
@@ -64,24 +75,12 @@ void KeepListChange(MainState& state)
 
 bool UndoListChange(MainState& state)
 {
-    ListHistory& history = state.history;
-    if (history.undo.empty())
-        return false;
-    history.redo.push_back(TakeStep(state));
-    ShowStep(state, history.undo.back());
-    history.undo.pop_back();
-    return true;
+    return StepAcross(state, state.history.undo, state.history.redo);
 }
 
 bool RedoListChange(MainState& state)
 {
-    ListHistory& history = state.history;
-    if (history.redo.empty())
-        return false;
-    history.undo.push_back(TakeStep(state));
-    ShowStep(state, history.redo.back());
-    history.redo.pop_back();
-    return true;
+    return StepAcross(state, state.history.redo, state.history.undo);
 }
 
 bool CanUndoListChange(const MainState& state)

@@ -27,7 +27,7 @@ struct ListHistory {
     std::vector<std::wstring> paths;
     std::unordered_map<std::wstring, uint32_t> pathIndex;
     std::deque<ListStep> undo;     // the newest last
-    std::vector<ListStep> redo;    // the next to redo last
+    std::deque<ListStep> redo;     // the next to redo last
     ListStep pending;              // taken by RememberForUndo for the change under way
     bool hasPending = false;
 };

@@ -35,7 +35,7 @@ void SelectClickedItem(HWND listBox, POINT screenPoint)
         return;
     const int item = LOWORD(hit);
     if (SendMessageW(listBox, LB_GETSEL, item, 0) <= 0)
-        SelectItemAlone(listBox, item);
+        SelectItem(listBox, item, true);
 }
 
 }  // namespace

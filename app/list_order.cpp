@@ -106,9 +106,10 @@ void MoveSelectionTo(HWND listBox, SourceList& list, size_t gap)
         ReorderEntries(listBox, list, order);
 }
 
-void SelectItemAlone(HWND listBox, int item)
+void SelectItem(HWND listBox, int item, bool alone)
 {
-    SendMessageW(listBox, LB_SETSEL, FALSE, -1);
+    if (alone)
+        SendMessageW(listBox, LB_SETSEL, FALSE, -1);
     SendMessageW(listBox, LB_SETSEL, TRUE, item);
     SendMessageW(listBox, LB_SETANCHORINDEX, item, 0);
     SendMessageW(listBox, LB_SETCARETINDEX, item, FALSE);

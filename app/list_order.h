@@ -37,6 +37,7 @@ std::vector<size_t> BlockMoveOrder(size_t count, const std::vector<int>& selecte
 // changes when nothing is selected or the block would land where it is.
 void MoveSelectionTo(HWND listBox, SourceList& list, size_t gap);
 
-// Selects item alone and gives it the focus rectangle and the anchor of a Shift+click;
-// the list box's parent hears of it as of a click (LBN_SELCHANGE).
-void SelectItemAlone(HWND listBox, int item);
+// Selects item, alone or beside the selection there is, and gives it the focus
+// rectangle and the anchor of a Shift+click; the list box's parent hears of it as of a
+// click (LBN_SELCHANGE).
+void SelectItem(HWND listBox, int item, bool alone);

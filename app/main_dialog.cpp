@@ -95,6 +95,15 @@ void OnListChanged(MainState& state)
     RefreshPreviewOf(state);
 }
 
+// A change to the entries, on the list box and the list, that Ctrl+Z undoes.
+template <typename Change>
+void ChangeList(MainState& state, Change change)
+{
+    RememberForUndo(state);
+    change(state.fileListBox, state.sourceList);
+    OnListChanged(state);
+}
+
 void OnCommand(HWND dialog, WPARAM wParam)
 {
     MainState& state = StateOf(dialog);
@@ -113,44 +122,30 @@ void OnCommand(HWND dialog, WPARAM wParam)
             OnListChanged(state);
         break;
     case IDC_UP:
-        RememberForUndo(state);
-        MoveSelectionUp(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, MoveSelectionUp);
         break;
     case IDC_DOWN:
-        RememberForUndo(state);
-        MoveSelectionDown(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, MoveSelectionDown);
         break;
     case IDC_DELETE:
-        RememberForUndo(state);
-        DeleteSelection(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, DeleteSelection);
         break;
     case CMD_TURN_RIGHT:
-        RememberForUndo(state);
-        TurnSelection(state.fileListBox, state.sourceList, 1);
-        OnListChanged(state);
+        ChangeList(state, [](HWND list, SourceList& entries) { TurnSelection(list, entries, 1); });
         break;
     case CMD_TURN_LEFT:
-        RememberForUndo(state);
-        TurnSelection(state.fileListBox, state.sourceList, -1);
-        OnListChanged(state);
+        ChangeList(state, [](HWND list, SourceList& entries) { TurnSelection(list, entries, -1); });
         break;
     case CMD_SORT_BY_NAME:
-        RememberForUndo(state);
-        SortByName(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, SortByName);
         break;
     case CMD_SORT_BY_DATE:
-        RememberForUndo(state);
-        SortByDate(dialog, state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, [dialog](HWND list, SourceList& entries) {
+            SortByDate(dialog, list, entries);
+        });
         break;
     case CMD_REVERSE:
-        RememberForUndo(state);
-        ReverseEntries(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, ReverseEntries);
         break;
     case CMD_UNDO:
         if (UndoListChange(state))
@@ -181,10 +176,9 @@ void OnDropFiles(HWND dialog, HDROP drop)
 
 void OnMoveSelection(HWND dialog, WPARAM gap)
 {
-    MainState& state = StateOf(dialog);
-    RememberForUndo(state);
-    MoveSelectionTo(state.fileListBox, state.sourceList, gap);
-    OnListChanged(state);
+    ChangeList(StateOf(dialog), [gap](HWND list, SourceList& entries) {
+        MoveSelectionTo(list, entries, gap);
+    });
 }
 
 void OnContextMenu(HWND dialog, HWND target, LPARAM screenPoint)

@@ -6,8 +6,8 @@ mouse and the keyboard through X (xdotool), the program in its own process under
 and the window manager. The photos are dropped in a shuffled order; their names
 (IMG_1 .. IMG_25, PXL_1 .. PXL_25) and their file times (the two cameras interleaved)
 disagree. Then: sort by name from the context menu opened with the right button; a
-drag of one entry, of a block of three that are not next to each other, and one that
-scrolls the list to its end; a drag cancelled by Escape and one by a release outside
+drag of one entry, of a block of three that are not next to each other, one that
+scrolls the list to its end and one back to its start; a drag cancelled by Escape and one by a release outside
 the list; sort by date from the menu opened with Shift+F10; Ctrl+R; Delete of three;
 Ctrl+Z back through every change to the empty list and Ctrl+Y forward again; the
 list reversed from the menu opened with the Menu key. After each step list_probe.exe
@@ -22,25 +22,13 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import run, visible_windows, wait_for, wine_environment  # noqa: E402
+from end_to_end import (check, failures, log, run, visible_windows, wait_for,  # noqa: E402
+                        wine_environment)
 import xdnd_drop  # noqa: E402
-
-failures = []
 
 # The menu's items as the Down key walks them, separators skipped.
 MENU = ["右に90°回転", "左に90°回転", "名前順に並べ替え", "撮影日時順に並べ替え", "逆順にする",
         "元に戻す", "削除"]
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message, flush=True)
-    return condition
-
-
-def log(message):
-    print(message, flush=True)
 
 
 class Listed:
@@ -253,6 +241,11 @@ def drive(session, sources):
     check(listed.selected == block, "the block stays selected: %s, expected %s"
           % (listed.selected, block))
 
+    # A click that does not drag, on one entry of the three, selects that one alone.
+    session.click(listed.x(), listed.row_y(block[1]))
+    check(session.listed().selected == [block[1]], "a click in the selection selects one: %s"
+          % session.listed().selected)
+
     # Held near the bottom edge, the list scrolls to its end; released over the lower half
     # of the last entry, the dragged one becomes the last.
     session.click(listed.x(), listed.row_y(0))
@@ -276,29 +269,45 @@ def drive(session, sources):
           % (listed.texts[-3:], listed.selected))
     check(listed.top == 50 - visible, "the list stays scrolled: top %d" % listed.top)
 
+    # And back: held at the top edge the list scrolls to its start; released over the
+    # upper half of the first entry, the last one becomes the first.
+    edge = (listed.x(), listed.top_y + 3)
+
+    def scroll_back():
+        session.press(listed.x(), listed.row_y(49))
+        session.move((listed.x(), listed.row_y(49)), edge)
+        time.sleep(3)
+        check(session.listed().top == 0, "the list scrolled to its start while dragging")
+        session.release()
+
+    listed = change(scroll_back)
+    check(listed.texts[0] == first and listed.selected == [0] and listed.top == 0,
+          "the entry dragged past the top edge is first: %s %s" % (listed.texts[:3],
+                                                                    listed.selected))
+
     # Escape during a drag ends it: nothing moves and the program does not close.
     unchanged = listed.texts
-    start = (listed.x(), listed.row_y(45))
+    start = (listed.x(), listed.row_y(15))
     session.press(*start)
-    session.move(start, (listed.x(), listed.row_y(38)))
+    session.move(start, (listed.x(), listed.row_y(8)))
     session.xdotool("key", "Escape")
     time.sleep(0.3)
-    session.move((listed.x(), listed.row_y(38)), (listed.x(), listed.row_y(36)), 3)
+    session.move((listed.x(), listed.row_y(8)), (listed.x(), listed.row_y(6)), 3)
     session.release()
     listed = session.listed()
     check(session.running(), "Escape during a drag leaves the program running")
-    check(listed.texts == unchanged, "Escape cancels the drag: %s" % listed.texts[30:])
-    check(selected_texts(listed) == [unchanged[45]], "the pressed entry is selected: %s"
+    check(listed.texts == unchanged, "Escape cancels the drag: %s" % listed.texts[:20])
+    check(selected_texts(listed) == [unchanged[15]], "the pressed entry is selected: %s"
           % selected_texts(listed))
 
     # A release outside the list, over the buttons, cancels too.
-    session.drag(start, (listed.left + listed.width + 60, listed.row_y(40)))
+    session.drag(start, (listed.left + listed.width + 60, listed.row_y(10)))
     listed = session.listed()
-    check(listed.texts == unchanged, "a release outside the list cancels: %s" % listed.texts[30:])
+    check(listed.texts == unchanged, "a release outside the list cancels: %s" % listed.texts[:20])
 
     # Shift+F10 opens the menu for the keyboard.
-    session.click(listed.x(), listed.row_y(40))
-    chosen = session.listed().texts[40]
+    session.click(listed.x(), listed.row_y(10))
+    chosen = session.listed().texts[10]
     listed = change(lambda: (session.keys("shift+F10"), session.choose_from_menu("撮影日時順に並べ替え")))
     check(listed.texts == by_date, "sorted by file time, ties by name: %s" % listed.texts)
     check(selected_texts(listed) == [chosen], "the selection follows its entry: %s"

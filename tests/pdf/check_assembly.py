@@ -237,5 +237,30 @@ for name in oriented:
         if b"/Rotate" in document.read():
             fail(f"{path}: has /Rotate")
 
+# Photos turned by hand: the image is the .jpg byte for byte, turned by its matrix
+# alone; where the page takes the image's size it has the turned sides, so the
+# landscape picture turned a quarter stands on a portrait page.
+turned = sorted(f for f in os.listdir(pdf("turned")) if f.endswith(".pdf"))
+if len(turned) != 45:
+    fail(f"turned: {len(turned)} PDFs")
+for name in turned:
+    path = os.path.join("turned", name)
+    check_structure(path)
+    tag, turns, page_format = re.match(r"turn_(\d)_(\d)_(.+)\.pdf", name).groups()
+    with tempfile.TemporaryDirectory() as folder:
+        images = extracted_images(path, folder)
+        source = os.path.join(orientation_fixtures, f"orientation_{tag}.jpg")
+        if len(images) != 1 or not same_bytes(images[0], source):
+            fail(f"{path}: the image is not orientation_{tag}.jpg byte for byte")
+    with open(pdf(path), "rb") as document:
+        if b"/Rotate" in document.read():
+            fail(f"{path}: has /Rotate")
+    if page_format == "image_size":
+        # The stored 24 x 16 as its tag shows it (5..8 stand it up), then the hand's turn.
+        sides = (16, 24) if int(tag) >= 5 else (24, 16)
+        if int(turns) % 2:
+            sides = sides[::-1]
+        expect_pages(path, [sides])
+
 print(f"{'FAILED' if failures else 'passed'}: {len(failures)} problems")
 sys.exit(1 if failures else 0)
