@@ -1,6 +1,5 @@
 #include "app/list_drag.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -8,7 +7,6 @@
 
 namespace {
 
-constexpr UINT_PTR kDragSubclassId = 1;
 // The list box's own timers have small ids.
 constexpr UINT_PTR kScrollTimerId = 0x5157;
 constexpr UINT kScrollInterval = 50;
@@ -23,10 +21,14 @@ struct DragState {
 
 enum class PressEnd { click, drop, cancel };
 
-DragState& StateOf(DWORD_PTR reference)
-{
-    return *reinterpret_cast<DragState*>(reference);
-}
+// The list box's own procedure and the drag, behind GWLP_USERDATA. Not SetWindowSubclass:
+// under Wine its reference data costs a round trip to the server for every message, and
+// a list box takes one message for each entry it lists (5,000 entries: 1.4 s instead of
+// 14 ms).
+struct DraggableList {
+    WNDPROC original = nullptr;
+    DragState drag;
+};
 
 int ItemHeight(HWND listBox)
 {
@@ -250,38 +252,44 @@ bool OnLeftButtonDown(HWND listBox, DragState& drag, WPARAM keys, POINT point)
     return true;
 }
 
-LRESULT CALLBACK DraggableListProc(HWND listBox, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR, DWORD_PTR reference)
+LRESULT CALLBACK DraggableListProc(HWND listBox, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DragState& drag = StateOf(reference);
+    auto* list = reinterpret_cast<DraggableList*>(GetWindowLongPtrW(listBox, GWLP_USERDATA));
+    const WNDPROC original = list->original;
     switch (message) {
     case WM_LBUTTONDOWN: {
         const POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (OnLeftButtonDown(listBox, drag, wParam, point))
+        if (OnLeftButtonDown(listBox, list->drag, wParam, point))
             return 0;
         break;
     }
     case WM_PAINT: {
-        const LRESULT result = DefSubclassProc(listBox, message, wParam, lParam);
-        DrawInsertionLine(listBox, drag);
+        const LRESULT result = CallWindowProcW(original, listBox, message, wParam, lParam);
+        DrawInsertionLine(listBox, list->drag);
         return result;
     }
     case WM_NCDESTROY:
-        RemoveWindowSubclass(listBox, DraggableListProc, kDragSubclassId);
-        delete &drag;
+        SetWindowLongPtrW(listBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        SetWindowLongPtrW(listBox, GWLP_USERDATA, 0);
+        delete list;
         break;
     }
-    return DefSubclassProc(listBox, message, wParam, lParam);
+    return CallWindowProcW(original, listBox, message, wParam, lParam);
 }
 
 }  // namespace
 
 bool MakeDraggableList(HWND listBox)
 {
-    auto* drag = new DragState;
-    if (SetWindowSubclass(listBox, DraggableListProc, kDragSubclassId,
-                          reinterpret_cast<DWORD_PTR>(drag)))
+    if (GetWindowLongPtrW(listBox, GWLP_USERDATA) != 0)
+        return false;
+    auto* list = new DraggableList;
+    SetWindowLongPtrW(listBox, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(list));
+    list->original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        listBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DraggableListProc)));
+    if (list->original)
         return true;
-    delete drag;
+    SetWindowLongPtrW(listBox, GWLP_USERDATA, 0);
+    delete list;
     return false;
 }

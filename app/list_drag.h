@@ -15,5 +15,6 @@ constexpr UINT MSG_MOVE_SELECTION = WM_APP + 2;
 // release in the list sends MSG_MOVE_SELECTION; Escape, a release outside the list or
 // the loss of the mouse capture ends the drag with nothing moved. A press that does not
 // drag selects the entry pressed alone when the button comes up. Keys and dropped files
-// that arrive during a drag are dropped. False when the subclass cannot be installed.
+// that arrive during a drag are dropped. The list box's GWLP_USERDATA holds the drag's
+// state. False when it is taken already or the procedure cannot be replaced.
 bool MakeDraggableList(HWND listBox);
