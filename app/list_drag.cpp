@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <cstdlib>
+
 #include "app/list_order.h"
 
 namespace {
@@ -13,7 +15,6 @@ constexpr UINT kScrollInterval = 50;
 
 // One press of the left button on an entry, from the press to the release.
 struct DragState {
-    int pressedItem = -1;
     POINT pressPoint = {};
     bool dragging = false;         // past the drag distance
     int gap = -1;                  // where the insertion line shows; -1 for none
@@ -128,6 +129,15 @@ POINT PointerInClient(HWND listBox)
     return point;
 }
 
+// A scroll moves the line with the entries: all of the list is drawn again, the line
+// where the pointer is now.
+void ShowGapAfterScroll(HWND listBox, DragState& drag)
+{
+    drag.gap = -1;
+    InvalidateRect(listBox, nullptr, TRUE);
+    ShowGap(listBox, drag, GapAt(listBox, PointerInClient(listBox).y));
+}
+
 // Within an entry's height of the top or bottom edge, or beyond it, the list scrolls
 // one entry a tick towards that edge.
 void OnScrollTick(HWND listBox, DragState& drag)
@@ -146,14 +156,9 @@ void OnScrollTick(HWND listBox, DragState& drag)
         newTop = top + 1;
     if (newTop == top || newTop < 0 || newTop >= ItemCount(listBox))
         return;
-    EraseInsertionLine(listBox, drag);
     SendMessageW(listBox, LB_SETTOPINDEX, newTop, 0);
-    if (TopIndex(listBox) == top)
-        return;
-    // The scroll moved the line with the entries: all of it is drawn again.
-    drag.gap = -1;
-    InvalidateRect(listBox, nullptr, TRUE);
-    ShowGap(listBox, drag, GapAt(listBox, point.y));
+    if (TopIndex(listBox) != top)
+        ShowGapAfterScroll(listBox, drag);
 }
 
 bool IsInClient(HWND listBox, POINT point)
@@ -211,6 +216,11 @@ PressEnd TrackPress(HWND listBox, DragState& drag)
                 continue;
             }
             break;
+        case WM_MOUSEWHEEL:
+            DispatchMessageW(&message);
+            if (drag.dragging)
+                ShowGapAfterScroll(listBox, drag);
+            continue;
         }
         DispatchMessageW(&message);
     }
@@ -240,7 +250,6 @@ bool OnLeftButtonDown(HWND listBox, DragState& drag, WPARAM keys, POINT point)
     const bool wasSelected = SendMessageW(listBox, LB_GETSEL, item, 0) > 0;
     if (!wasSelected || SendMessageW(listBox, LB_GETCARETINDEX, 0, 0) != item)
         SelectItem(listBox, item, !wasSelected);
-    drag.pressedItem = item;
     drag.pressPoint = point;
     const PressEnd end = TrackPress(listBox, drag);
     const int gap = drag.gap;
