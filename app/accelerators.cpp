@@ -17,6 +17,8 @@ HACCEL CreateAppAccelerators()
         {FVIRTKEY, VK_HOME, CMD_SELECT_ALL},
         {FVIRTKEY | FCONTROL, 'R', CMD_TURN_RIGHT},
         {FVIRTKEY | FCONTROL, 'L', CMD_TURN_LEFT},
+        {FVIRTKEY | FCONTROL, 'Z', CMD_UNDO},
+        {FVIRTKEY | FCONTROL, 'Y', CMD_REDO},
     };
     return CreateAcceleratorTableW(entries, int(std::size(entries)));
 }

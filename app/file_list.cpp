@@ -78,7 +78,7 @@ static LONG WidestItemText(HWND listBox)
 }
 
 // Sideways scrolling reaches the end of the widest name.
-static void UpdateHorizontalExtent(HWND listBox)
+void UpdateHorizontalExtent(HWND listBox)
 {
     const LONG widest = WidestItemText(listBox);
     // The list box draws each name a little in from the item's left edge.
@@ -112,8 +112,7 @@ void AppendEntries(HWND listBox, SourceList& list, const std::vector<std::wstrin
 }
 
 
-// The selected indices in ascending order; empty when nothing is selected.
-static std::vector<int> GetSelectedIndices(HWND listBox)
+std::vector<int> GetSelectedIndices(HWND listBox)
 {
     const LRESULT selected = SendMessageW(listBox, LB_GETSELCOUNT, 0, 0);
     if (selected <= 0)

@@ -28,6 +28,10 @@ void MoveSelectionDown(HWND listBox, SourceList& list);
 // deletes all entries.
 void DeleteSelection(HWND listBox, SourceList& list);
 void SelectAll(HWND listBox);
+// The selected indices in ascending order; empty when nothing is selected.
+std::vector<int> GetSelectedIndices(HWND listBox);
+// Lets the list box scroll sideways as far as its widest item text.
+void UpdateHorizontalExtent(HWND listBox);
 // Turns the selected entries by quarterTurns quarter turns clockwise (negative:
 // counter-clockwise) on top of their turns; their items show the new turns and stay
 // selected.

@@ -9,6 +9,11 @@
 
 #include "app/create_command.h"
 #include "app/file_list.h"
+#include "app/list_drag.h"
+#include "app/list_history.h"
+#include "app/list_menu.h"
+#include "app/list_order.h"
+#include "app/list_sort.h"
 #include "app/preview.h"
 #include "app/preview_window.h"
 #include "app/settings_dialog.h"
@@ -43,6 +48,7 @@ void OnInitDialog(HWND dialog, LPARAM stateParam)
     MainState& state = StateOf(dialog);
     state.dialog = dialog;
     state.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
+    MakeDraggableList(state.fileListBox);
     state.preview.owner = dialog;
     state.preview.thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     MakeThumbnailBox(state.preview.thumbnail, state.preview);
@@ -86,7 +92,17 @@ void RefreshPreviewOf(MainState& state)
 // After every change to the list or its selection: what shows the list follows it.
 void OnListChanged(MainState& state)
 {
+    KeepListChange(state);
     RefreshPreviewOf(state);
+}
+
+// A change to the entries, on the list box and the list, that Ctrl+Z undoes.
+template <typename Change>
+void ChangeList(MainState& state, Change change)
+{
+    RememberForUndo(state);
+    change(state.fileListBox, state.sourceList);
+    OnListChanged(state);
 }
 
 void OnCommand(HWND dialog, WPARAM wParam)
@@ -107,24 +123,38 @@ void OnCommand(HWND dialog, WPARAM wParam)
             OnListChanged(state);
         break;
     case IDC_UP:
-        MoveSelectionUp(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, MoveSelectionUp);
         break;
     case IDC_DOWN:
-        MoveSelectionDown(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, MoveSelectionDown);
         break;
     case IDC_DELETE:
-        DeleteSelection(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, DeleteSelection);
         break;
     case CMD_TURN_RIGHT:
-        TurnSelection(state.fileListBox, state.sourceList, 1);
-        OnListChanged(state);
+        ChangeList(state, [](HWND list, SourceList& entries) { TurnSelection(list, entries, 1); });
         break;
     case CMD_TURN_LEFT:
-        TurnSelection(state.fileListBox, state.sourceList, -1);
-        OnListChanged(state);
+        ChangeList(state, [](HWND list, SourceList& entries) { TurnSelection(list, entries, -1); });
+        break;
+    case CMD_SORT_BY_NAME:
+        ChangeList(state, SortByName);
+        break;
+    case CMD_SORT_BY_DATE:
+        ChangeList(state, [dialog](HWND list, SourceList& entries) {
+            SortByDate(dialog, list, entries);
+        });
+        break;
+    case CMD_REVERSE:
+        ChangeList(state, ReverseEntries);
+        break;
+    case CMD_UNDO:
+        if (UndoListChange(state))
+            OnListChanged(state);
+        break;
+    case CMD_REDO:
+        if (RedoListChange(state))
+            OnListChanged(state);
         break;
     case IDC_CREATE:
         if (!state.sourceList.empty())
@@ -143,6 +173,20 @@ void OnDropFiles(HWND dialog, HDROP drop)
     AddDroppedItems(state, drop);
     OnListChanged(state);
     SetFocus(state.fileListBox);
+}
+
+void OnMoveSelection(HWND dialog, WPARAM gap)
+{
+    ChangeList(StateOf(dialog), [gap](HWND list, SourceList& entries) {
+        MoveSelectionTo(list, entries, gap);
+    });
+}
+
+void OnContextMenu(HWND dialog, HWND target, LPARAM screenPoint)
+{
+    MainState& state = StateOf(dialog);
+    if (target == state.fileListBox)
+        ShowListMenu(dialog, state.fileListBox, screenPoint, CanUndoListChange(state));
 }
 
 // The dialog manager rescales the dialog and its controls after this, but the thumbnail
@@ -179,6 +223,12 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_DROPFILES:
         OnDropFiles(dialog, reinterpret_cast<HDROP>(wParam));
         return FALSE;
+    case MSG_MOVE_SELECTION:
+        OnMoveSelection(dialog, wParam);
+        return FALSE;
+    case WM_CONTEXTMENU:
+        OnContextMenu(dialog, reinterpret_cast<HWND>(wParam), lParam);
+        return FALSE;
     case MSG_TOGGLE_PREVIEW:
         TogglePreviewWindow(StateOf(dialog).preview);
         return FALSE;
@@ -213,6 +263,7 @@ void NameOutputAfterFolders(MainState& state, const std::vector<std::wstring>& f
 void AddDroppedItems(MainState& state, HDROP drop)
 {
     const DroppedItems items = ExpandDroppedPaths(TakeDroppedPaths(drop));
+    RememberForUndo(state);
     state.outputPath[0] = L'\0';
     AppendEntries(state.fileListBox, state.sourceList, items.files);
     NameOutputAfterFolders(state, items.folders);

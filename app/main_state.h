@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/file_list.h"
+#include "app/list_history.h"
 #include "app/preview.h"
 #include "settings/settings_types.h"
 
@@ -20,6 +21,7 @@ struct MainState {
     std::wstring droppedFolder;   // the folder that gave outputPath its name
     Settings settings;
     SourceList sourceList;
+    ListHistory history;
     Preview preview;
 };
 

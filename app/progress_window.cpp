@@ -16,35 +16,36 @@
 namespace {
 
 // Posted by the worker to the progress window, wParam and lParam 0.
-constexpr UINT MSG_ASSEMBLY_PROGRESS = WM_APP + 16;
-constexpr UINT MSG_ASSEMBLY_DONE = WM_APP + 17;
+constexpr UINT MSG_WORK_PROGRESS = WM_APP + 16;
+constexpr UINT MSG_WORK_DONE = WM_APP + 17;
 
 constexpr UINT_PTR ShowTimer = 1;
-// A Create shorter than this looks as it always did: no window flashes up.
+// Work shorter than this shows nothing: no window flashes up.
 constexpr UINT ShowDelay = 500;
 
-constexpr wchar_t ProgressText[] = L"PDFを作成しています… %u / %u";
+constexpr wchar_t CreatingText[] = L"PDFを作成しています… %u / %u";
 
-// One Create's assembly as both threads see it. The worker writes only the atomics,
-// and result before its last message; the UI thread reads result after the join.
-struct AssemblyRun {
+// One piece of work as both threads see it. The worker writes only the atomics, and
+// whatever its work writes before its last message; the UI thread reads that after the
+// join.
+struct WorkRun {
     std::atomic<bool> stop{false};
     std::atomic<size_t> done{0};
     std::atomic<bool> progressPosted{false};  // at most one progress message queued
     size_t total = 0;
+    const wchar_t* text = nullptr;
     bool finished = false;                    // UI thread only
-    AssemblyResult result;
 };
 
-AssemblyRun& RunOf(HWND window)
+WorkRun& RunOf(HWND window)
 {
-    return *reinterpret_cast<AssemblyRun*>(GetWindowLongPtrW(window, DWLP_USER));
+    return *reinterpret_cast<WorkRun*>(GetWindowLongPtrW(window, DWLP_USER));
 }
 
-void ShowProgress(HWND window, size_t done, size_t total)
+void ShowProgress(HWND window, const WorkRun& run, size_t done)
 {
     wchar_t text[128] = {};
-    wsprintfW(text, ProgressText, static_cast<unsigned>(done), static_cast<unsigned>(total));
+    wsprintfW(text, run.text, static_cast<unsigned>(done), static_cast<unsigned>(run.total));
     SetDlgItemTextW(window, IDC_PROGRESS_TEXT, text);
     SendDlgItemMessageW(window, IDC_PROGRESS_BAR, PBM_SETPOS, done, 0);
 }
@@ -62,12 +63,12 @@ void CentreOnOwner(HWND window)
     SendMessageW(window, DM_REPOSITION, 0, 0);
 }
 
-void OnInitDialog(HWND window, AssemblyRun* run)
+void OnInitDialog(HWND window, WorkRun* run)
 {
     SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(run));
     SendDlgItemMessageW(window, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0,
                         static_cast<LPARAM>(run->total));
-    ShowProgress(window, 0, run->total);
+    ShowProgress(window, *run, 0);
     CentreOnOwner(window);
     SetTimer(window, ShowTimer, ShowDelay, nullptr);
 }
@@ -82,13 +83,13 @@ void OnShowTimer(HWND window)
 
 void OnProgress(HWND window)
 {
-    AssemblyRun& run = RunOf(window);
+    WorkRun& run = RunOf(window);
     // Cleared before reading, so a count newer than the one read brings a new message.
     run.progressPosted = false;
-    ShowProgress(window, run.done, run.total);
+    ShowProgress(window, run, run.done);
 }
 
-// The assembly ends after the entries in flight; the window stays until it has.
+// The work ends after the units in flight; the window stays until it has.
 void OnCancel(HWND window)
 {
     RunOf(window).stop = true;
@@ -100,16 +101,16 @@ INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LP
 {
     switch (message) {
     case WM_INITDIALOG:
-        OnInitDialog(window, reinterpret_cast<AssemblyRun*>(lParam));
+        OnInitDialog(window, reinterpret_cast<WorkRun*>(lParam));
         return FALSE;
     case WM_TIMER:
         if (wParam == ShowTimer)
             OnShowTimer(window);
         return TRUE;
-    case MSG_ASSEMBLY_PROGRESS:
+    case MSG_WORK_PROGRESS:
         OnProgress(window);
         return TRUE;
-    case MSG_ASSEMBLY_DONE:
+    case MSG_WORK_DONE:
         RunOf(window).finished = true;
         return TRUE;
     case WM_COMMAND:
@@ -126,24 +127,14 @@ INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LP
     return FALSE;
 }
 
-void AssembleOnWorker(HWND window, AssemblyRun& run, const SourceList& snapshot,
-                      const Settings& settings, const std::wstring& outputPath,
-                      const std::wstring& workFolder)
+void WorkOnWorker(HWND window, WorkRun& run, const ProgressWork& work)
 {
-    // The image codecs are COM objects; this thread joins the process's free apartment.
-    {
-        const ComApartment com(COINIT_MULTITHREADED);
-        AssemblyControl control;
-        control.stop = &run.stop;
-        control.progress = [&run, window](size_t done, size_t) {
-            run.done = done;
-            if (!run.progressPosted.exchange(true))
-                PostMessageW(window, MSG_ASSEMBLY_PROGRESS, 0, 0);
-        };
-        run.result =
-            AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str(), control);
-    }
-    PostMessageW(window, MSG_ASSEMBLY_DONE, 0, 0);
+    work(run.stop, [&run, window](size_t done) {
+        run.done = done;
+        if (!run.progressPosted.exchange(true))
+            PostMessageW(window, MSG_WORK_PROGRESS, 0, 0);
+    });
+    PostMessageW(window, MSG_WORK_DONE, 0, 0);
 }
 
 bool IsOwnWindow(HWND window, HWND target)
@@ -153,9 +144,9 @@ bool IsOwnWindow(HWND window, HWND target)
 
 // Dispatches the thread's messages until the worker has finished. Keys for other
 // windows are dropped, since the disabled owner's list box may still hold the focus,
-// and so are drops: the list does not change during a Create.
+// and so are drops: the list does not change while the work runs.
 // Returns true when WM_QUIT ended the loop early; its code is then left in quitCode.
-bool PumpUntilFinished(HWND window, AssemblyRun& run, WPARAM& quitCode)
+bool PumpUntilFinished(HWND window, WorkRun& run, WPARAM& quitCode)
 {
     MSG message = {};
     while (!run.finished) {
@@ -182,28 +173,24 @@ bool PumpUntilFinished(HWND window, AssemblyRun& run, WPARAM& quitCode)
 
 }  // namespace
 
-AssemblyResult RunAssemblyWithProgress(HWND owner, const SourceList& snapshot,
-                                       const Settings& settings, const std::wstring& outputPath,
-                                       const std::wstring& workFolder)
+bool RunWithProgress(HWND owner, const wchar_t* text, size_t total, const ProgressWork& work)
 {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    AssemblyRun run;
-    run.total = snapshot.size();
+    WorkRun run;
+    run.total = total;
+    run.text = text;
     HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS),
                                      owner, ProgressDialogProc, reinterpret_cast<LPARAM>(&run));
-    // Without a window to report to, the work runs here as it always did.
     if (!window)
-        return AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str());
+        return false;
 
     std::thread worker;
     try {
-        worker = std::thread(AssembleOnWorker, window, std::ref(run), std::cref(snapshot),
-                             std::cref(settings), std::cref(outputPath), std::cref(workFolder));
+        worker = std::thread(WorkOnWorker, window, std::ref(run), std::cref(work));
     } catch (const std::system_error&) {
-        // Out of threads: the work runs here, as without a window.
         DestroyWindow(window);
-        return AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str());
+        return false;
     }
     EnableWindow(owner, FALSE);
     WPARAM quitCode = 0;
@@ -215,5 +202,25 @@ AssemblyResult RunAssemblyWithProgress(HWND owner, const SourceList& snapshot,
     // The loop that owns the quit message gets it back.
     if (quit)
         PostQuitMessage(static_cast<int>(quitCode));
-    return std::move(run.result);
+    return true;
+}
+
+AssemblyResult RunAssemblyWithProgress(HWND owner, const SourceList& snapshot,
+                                       const Settings& settings, const std::wstring& outputPath,
+                                       const std::wstring& workFolder)
+{
+    AssemblyResult result;
+    const ProgressWork work = [&](const std::atomic<bool>& stop,
+                                  const std::function<void(size_t)>& progress) {
+        // The image codecs are COM objects; this thread joins the process's free apartment.
+        const ComApartment com(COINIT_MULTITHREADED);
+        AssemblyControl control;
+        control.stop = &stop;
+        control.progress = [&progress](size_t done, size_t) { progress(done); };
+        result = AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str(), control);
+    };
+    // Without a window to report to, or out of threads, the work runs here as it always did.
+    if (!RunWithProgress(owner, CreatingText, snapshot.size(), work))
+        return AssemblePdf(snapshot, settings, outputPath.c_str(), workFolder.c_str());
+    return result;
 }

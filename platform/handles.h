@@ -88,6 +88,14 @@ struct StdioFileTraits {
 };
 using StdioFile = OwnedHandle<StdioFileTraits>;
 
+struct MenuTraits {
+    using Handle = HMENU;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle handle) { DestroyMenu(handle); }
+};
+// A menu from LoadMenuW or CreatePopupMenu that no window holds.
+using OwnedMenu = OwnedHandle<MenuTraits>;
+
 // A window's DC from GetDC, released to its window.
 class WindowDc {
 public:

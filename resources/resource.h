@@ -7,6 +7,7 @@
 #define IDD_SETTINGS 108
 #define IDD_PREVIEW 110
 #define IDD_PROGRESS 112
+#define IDM_LIST_MENU 114
 
 // Main dialog; the button ids double as command ids.
 #define IDC_FILE_LIST 1003

@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/list_box_items.h"
 #include "tests/common/main_dialog_run.h"
 #include "tests/common/mouse_input.h"
 #include "tests/common/test_windows.h"
@@ -46,27 +47,6 @@ void MakeFile(const fs::path& path)
     DWORD written = 0;
     WriteFile(file, "x", 1, &written, nullptr);
     CloseHandle(file);
-}
-
-std::vector<std::wstring> ListBoxItems(HWND listBox)
-{
-    std::vector<std::wstring> items;
-    const int count = static_cast<int>(SendMessageW(listBox, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        SendMessageW(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
-    }
-    return items;
-}
-
-std::vector<int> SelectedItems(HWND listBox)
-{
-    const int count = static_cast<int>(SendMessageW(listBox, LB_GETSELCOUNT, 0, 0));
-    std::vector<int> selected(count > 0 ? count : 0);
-    if (count > 0)
-        SendMessageW(listBox, LB_GETSELITEMS, count, reinterpret_cast<LPARAM>(selected.data()));
-    return selected;
 }
 
 // A real left click (through the input queue) on item index of listBox.

@@ -472,8 +472,10 @@ TEST_F(AssembleTest, TemporaryFileThatCannotBeWrittenSkipsTheEntry)
 }
 
 // Where a picture was meant to go: for check_orientation.sh, the fixture (below the
-// source tree's tests folder) and the layout of its shown size.
-void WriteRect(const std::wstring& pdfPath, const std::string& fixture, const PageLayout& layout)
+// source tree's tests folder), the layout of its shown size and, for a page turned by
+// hand, the turn in degrees clockwise.
+void WriteRect(const std::wstring& pdfPath, const std::string& fixture, const PageLayout& layout,
+               int degrees = 0)
 {
     const std::wstring rectPath = pdfPath.substr(0, pdfPath.size() - 4) + L".rect";
     const std::string line = fixture + ' ' + std::to_string(layout.pageWidth) + ' ' +
@@ -481,7 +483,7 @@ void WriteRect(const std::wstring& pdfPath, const std::string& fixture, const Pa
                              std::to_string(layout.drawWidth) + ' ' +
                              std::to_string(layout.drawHeight) + ' ' +
                              std::to_string(layout.offsetX) + ' ' + std::to_string(layout.offsetY) +
-                             '\n';
+                             (degrees ? ' ' + std::to_string(degrees) : std::string()) + '\n';
     ASSERT_TRUE(WriteBytes(rectPath, line.data(), line.size()));
 }
 
@@ -533,6 +535,48 @@ TEST_F(AssembleTest, TaggedPhotosAreUprightOnTheirPages)
         ASSERT_TRUE(Created({copy}, kPageFormatCases[0].settings, output)) << tag;
         WriteRect(output, OrientationReference(tag),
                   ComputePageLayout(kPageFormatCases[0].settings, shown.width, shown.height));
+    }
+}
+
+// Entries turned by hand, as Ctrl+R and Ctrl+L turn them. The .jpg of an upright, a
+// turned and a mirrored tag keeps its bytes, turned by the page's matrix on top of its
+// tag, and the page is laid out by the turned size (check_assembly.py compares the
+// bytes and finds the landscape picture turned on a portrait page where the page takes
+// the image's size); the PNG is re-encoded turned. check_orientation.sh compares each
+// page with ImageMagick's -rotate of the upright picture.
+TEST_F(AssembleTest, HandTurnedPagesShowThePictureTurned)
+{
+    const std::wstring embedded = CheckFolder(L"turned");
+    const std::wstring reencoded = CheckFolder(L"turned_reencoded");
+    for (int tag : {1, 6, 2}) {
+        const std::wstring jpeg = OrientationFixture(L"orientation_" + std::to_wstring(tag) + L".jpg");
+        const ImageSize upright = DisplayedImageSize(tag, 24, 16);
+        for (int turns = 1; turns <= 3; ++turns) {
+            // A quarter turn exchanges the sides of what the tag shows.
+            const int width = turns % 2 ? upright.height : upright.width;
+            const int height = turns % 2 ? upright.width : upright.height;
+            for (const PageFormatCase& flags : kPageFormatCases) {
+                const std::string name = "turn_" + std::to_string(tag) + "_" +
+                                         std::to_string(turns) + "_" + flags.name;
+                const std::wstring output = Join(embedded, Widen(name) + L".pdf");
+                const std::vector<SourceEntry> list = {SourceEntry(jpeg, turns)};
+                ASSERT_EQ(AssemblePdf(list, flags.settings, output.c_str(), work.c_str()).outcome,
+                          AssemblyOutcome::created) << name;
+                WriteRect(output, OrientationReference(tag),
+                          ComputePageLayout(flags.settings, width, height), 90 * turns);
+            }
+        }
+    }
+    const std::wstring png = Join(sources, L"upright.png");
+    ASSERT_TRUE(CopyFileW(OrientationFixture(L"upright_1.png").c_str(), png.c_str(), FALSE));
+    for (int turns = 1; turns <= 3; ++turns) {
+        const Settings& settings = kPageFormatCases[0].settings;
+        const std::wstring output = Join(reencoded, L"png_" + std::to_wstring(turns) + L".pdf");
+        const std::vector<SourceEntry> list = {SourceEntry(png, turns)};
+        ASSERT_EQ(AssemblePdf(list, settings, output.c_str(), work.c_str()).outcome,
+                  AssemblyOutcome::created) << turns;
+        WriteRect(output, "pdfwriter/fixtures/orientation/upright_1.png",
+                  ComputePageLayout(settings, turns % 2 ? 16 : 24, turns % 2 ? 24 : 16), 90 * turns);
     }
 }
 

@@ -16,9 +16,11 @@ file(COPY ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/ DESTINATION ${assemble_out}/fixt
 quirewick_host_check(assemble_pdf_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_assembly.sh
                      ARGS ${assemble_out} ${CMAKE_CURRENT_SOURCE_DIR}/fixtures
                      REQUIRES assembled_pdfs)
-# Tagged photos and a transparent PNG, rendered and compared with ImageMagick's view
-# of their sources; a re-encoded page is allowed the blur of its colour subsampling.
-foreach(check orientation:0.08 orientation_reencoded:0.15 orientation_refused:0.15 on_white:0.05)
+# Tagged photos, photos turned by hand and a transparent PNG, rendered and compared
+# with ImageMagick's view of their sources; a re-encoded page is allowed the blur of its
+# colour subsampling.
+foreach(check orientation:0.08 orientation_reencoded:0.15 orientation_refused:0.15 on_white:0.05
+              turned:0.08 turned_reencoded:0.15)
   string(REPLACE ":" ";" check ${check})
   list(GET check 0 folder)
   list(GET check 1 limit)

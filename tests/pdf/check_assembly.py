@@ -242,17 +242,14 @@ for name, (page, (x, y, w, h)) in layouts.items():
     if box is None or any(abs(a - b) > 1 for a, b in zip(box, expected)):
         fail(f"{name}: red box {box}, expected {expected}")
 
-# Tagged photos: each page's image is the .jpg byte for byte, turned by its matrix
-# alone; no page carries /Rotate (check_orientation.sh looks at the pictures).
 orientation_fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                     "pdfwriter", "fixtures", "orientation")
-oriented = sorted(f for f in os.listdir(pdf("orientation")) if f.endswith(".pdf"))
-if len(oriented) != 40:
-    fail(f"orientation: {len(oriented)} PDFs")
-for name in oriented:
-    path = os.path.join("orientation", name)
+
+
+def expect_fixture_as_is(path, tag):
+    """The page's image is orientation_TAG.jpg byte for byte, turned by its matrix alone:
+    the page carries no /Rotate (check_orientation.sh looks at the pictures)."""
     check_structure(path)
-    tag = re.match(r"orient_(\d)_", name).group(1)
     with tempfile.TemporaryDirectory() as folder:
         images = extracted_images(path, folder)
         source = os.path.join(orientation_fixtures, f"orientation_{tag}.jpg")
@@ -261,6 +258,31 @@ for name in oriented:
     with open(pdf(path), "rb") as document:
         if b"/Rotate" in document.read():
             fail(f"{path}: has /Rotate")
+
+
+# Tagged photos: each page's image is the .jpg as it is.
+oriented = sorted(f for f in os.listdir(pdf("orientation")) if f.endswith(".pdf"))
+if len(oriented) != 40:
+    fail(f"orientation: {len(oriented)} PDFs")
+for name in oriented:
+    expect_fixture_as_is(os.path.join("orientation", name), re.match(r"orient_(\d)_", name).group(1))
+
+# Photos turned by hand: the image is the .jpg byte for byte, turned by its matrix
+# alone; where the page takes the image's size it has the turned sides, so the
+# landscape picture turned a quarter stands on a portrait page.
+turned = sorted(f for f in os.listdir(pdf("turned")) if f.endswith(".pdf"))
+if len(turned) != 45:
+    fail(f"turned: {len(turned)} PDFs")
+for name in turned:
+    path = os.path.join("turned", name)
+    tag, turns, page_format = re.match(r"turn_(\d)_(\d)_(.+)\.pdf", name).groups()
+    expect_fixture_as_is(path, tag)
+    if page_format == "image_size":
+        # The stored 24 x 16 as its tag shows it (5..8 stand it up), then the hand's turn.
+        sides = (16, 24) if int(tag) >= 5 else (24, 16)
+        if int(turns) % 2:
+            sides = sides[::-1]
+        expect_pages(path, [sides])
 
 print(f"{'FAILED' if failures else 'passed'}: {len(failures)} problems")
 sys.exit(1 if failures else 0)

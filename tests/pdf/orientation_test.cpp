@@ -85,6 +85,72 @@ TEST(DisplayedImageSize, ExchangesTheSidesForTheQuarterTurns)
     }
 }
 
+struct TurnCase {
+    int orientation;
+    int quarterTurns;
+    int expected;
+};
+
+// Each row read from the tags' definitions: what the tag shows, then turned clockwise.
+constexpr TurnCase kTurnCases[] = {
+    {1, 1, 6},     // upright, a quarter clockwise: what 6 asks for
+    {1, 2, 3},
+    {1, 3, 8},
+    {1, -1, 8},    // a quarter counter-clockwise
+    {1, 4, 1},     // full round
+    {6, 1, 3},     // a quarter on top of a quarter: half round
+    {6, -1, 1},    // and back upright
+    {3, 1, 8},
+    {8, 1, 1},
+    {2, 1, 7},     // mirrored left to right, then a quarter clockwise
+    {2, 2, 4},     // mirrored and half round: mirrored top to bottom
+    {4, 1, 5},
+    {5, 1, 2},
+    {7, 1, 4},
+    {6, -6, 8},    // any count: -6 is half round
+    {0, 1, 6},     // unknown values count as upright
+    {9, 2, 3},
+};
+
+TEST(TurnOrientation, TurnsWhatTheTagShows)
+{
+    for (const TurnCase& row : kTurnCases)
+        EXPECT_EQ(TurnOrientation(row.orientation, row.quarterTurns), row.expected)
+            << "tag " << row.orientation << " turned " << row.quarterTurns;
+}
+
+// Where a shown corner goes when the shown picture turns a quarter clockwise.
+Corner TurnedCorner(Corner corner)
+{
+    switch (corner) {
+    case TL: return TR;
+    case TR: return BR;
+    case BR: return BL;
+    default: return TL;
+    }
+}
+
+// For every tag and turn: the result shows the stored corners where the tag shows them,
+// turned.
+TEST(TurnOrientation, AgreesWithTheTagsCornersTurned)
+{
+    for (const CornerCase& row : kExifCorners) {
+        for (int turns = -5; turns <= 5; ++turns) {
+            CornerCase want = row;
+            for (int turn = 0; turn < ((turns % 4) + 4) % 4; ++turn) {
+                want.storedTopLeft = TurnedCorner(want.storedTopLeft);
+                want.storedTopRight = TurnedCorner(want.storedTopRight);
+                want.storedBottomLeft = TurnedCorner(want.storedBottomLeft);
+            }
+            const CornerCase& got = kExifCorners[TurnOrientation(row.orientation, turns) - 1];
+            EXPECT_TRUE(got.storedTopLeft == want.storedTopLeft &&
+                        got.storedTopRight == want.storedTopRight &&
+                        got.storedBottomLeft == want.storedBottomLeft)
+                << "tag " << row.orientation << " turned " << turns << " gave " << got.orientation;
+        }
+    }
+}
+
 using Bytes = std::vector<unsigned char>;
 
 Bytes ReadFixture(const std::string& name)

@@ -1,0 +1,80 @@
+// list_probe.exe: what the running program's file list shows, read from outside its
+// process as an accessibility tool reads it, for the scripts that drive the program
+// with real input. Finds the one visible main window (a dialog titled "Quirewick"
+// with the file list) and writes, in UTF-8:
+//   list LEFT TOP WIDTH HEIGHT ITEM_HEIGHT TOP_INDEX COUNT CARET
+// (the list's client area on the screen), then a line per item: 1 or 0 for selected,
+// a tab, the item's text. Exits 1 when there is no such window or more than one.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+
+namespace {
+
+BOOL CALLBACK CollectMainWindows(HWND window, LPARAM found)
+{
+    wchar_t title[64] = {};
+    wchar_t className[64] = {};
+    GetWindowTextW(window, title, 64);
+    GetClassNameW(window, className, 64);
+    if (IsWindowVisible(window) && std::wstring(title) == L"Quirewick" &&
+        std::wstring(className) == L"#32770" && GetDlgItem(window, IDC_FILE_LIST))
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+    return TRUE;
+}
+
+void Write(const std::wstring& text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), bytes.data(), size, nullptr,
+                        nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+}  // namespace
+
+int wmain()
+{
+    // Lines end in \n alone, as the script reads them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<HWND> found;
+    EnumWindows(CollectMainWindows, reinterpret_cast<LPARAM>(&found));
+    if (found.size() != 1) {
+        fprintf(stderr, "%u main windows\n", unsigned(found.size()));
+        return 1;
+    }
+    HWND list = GetDlgItem(found.front(), IDC_FILE_LIST);
+    RECT client = {};
+    GetClientRect(list, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(list, &origin);
+    const int count = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    wchar_t line[256] = {};
+    swprintf(line, 256, L"list %ld %ld %ld %ld %d %d %d %d\n", origin.x, origin.y, client.right,
+             client.bottom, int(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)),
+             int(SendMessageW(list, LB_GETTOPINDEX, 0, 0)), count,
+             int(SendMessageW(list, LB_GETCARETINDEX, 0, 0)));
+    Write(line);
+    for (int index = 0; index < count; ++index) {
+        const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+        std::wstring text(length > 0 ? size_t(length) : 0, L'\0');
+        if (length > 0) {
+            std::vector<wchar_t> buffer(size_t(length) + 1);
+            SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer.data()));
+            text.assign(buffer.data());
+        }
+        const bool selected = SendMessageW(list, LB_GETSEL, index, 0) > 0;
+        Write(std::wstring(selected ? L"1\t" : L"0\t") + text + L"\n");
+    }
+    fflush(stdout);
+    return 0;
+}
