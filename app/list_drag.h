@@ -2,9 +2,7 @@
 // Entries dragged to another place in the list with the left button.
 #include <windows.h>
 
-// Sent by the list to its parent when the selection is dropped: wParam the gap it is to
-// move to, as MoveSelectionTo takes it; lParam 0.
-constexpr UINT MSG_MOVE_SELECTION = WM_APP + 2;
+#include "app/messages.h"
 
 // Lets the entries of listBox, an extended-selection list box, be dragged. A press on an
 // entry without Shift or Ctrl makes it the entry with the focus rectangle and, when it

@@ -5,6 +5,8 @@
 // only draw what the cache holds.
 #include <windows.h>
 
+#include "app/messages.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +16,6 @@
 #include "app/preview_decoder.h"
 #include "pdf/assemble.h"
 
-// Sent synchronously to the main dialog by a click in the thumbnail box, wParam and
-// lParam 0.
-constexpr UINT MSG_TOGGLE_PREVIEW = WM_APP + 1;
 // The main dialog's timer that waits for a held arrow key to come up.
 constexpr UINT_PTR kKeyUpTimerId = 1;
 // The longest box side a picture is decoded for: sharp in a full-screen preview window,

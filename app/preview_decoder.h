@@ -12,10 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/messages.h"
 #include "pdf/assemble.h"
 
-// Posted to the decoder's receiver, wParam and lParam 0, when a picture is ready.
-constexpr UINT MSG_PICTURE_DECODED = WM_APP + 2;
 
 // A picture wanted for entry, fitted into a box of boxWidth x boxHeight pixels.
 struct DecodeRequest {
