@@ -19,6 +19,7 @@
 #include "app/list_sort.h"
 #include "app/progress_window.h"
 #include "resources/resource.h"
+#include "platform/handles.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/file_tree.h"
 #include "tests/common/list_box_items.h"
@@ -276,6 +277,28 @@ TEST_F(ListEditingTest, DateSortFallsBackOnTheFileTime)
                            {1}}));
     EXPECT_TRUE(IsWindowEnabled(dialog));
     EXPECT_EQ(testState.history.undo.size(), 2u);
+}
+
+// A photo's own date, read from its Exif segment, comes before its file time: the
+// photo taken in 1999 goes first though its file is the newest, the file without a
+// date by its file time between the two.
+TEST_F(ListEditingTest, DateSortTakesThePhotosOwnDate)
+{
+    const std::wstring fixtures = QW_DATE_FIXTURES;
+    const auto copyDated = [&](const wchar_t* fixture, const wchar_t* name, WORD year) {
+        ASSERT_TRUE(CopyFileW((fixtures + L"\\" + fixture).c_str(), Path(name).c_str(), FALSE));
+        const FileHandle file(CreateFileW(Path(name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const FILETIME written = InYear(year);
+        ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written));
+    };
+    copyDated(L"date_intel.jpg", L"a_2023.jpg", 2001);        // taken 2023-07-04
+    copyDated(L"date_motorola.jpg", L"b_1999.jpg", 2030);     // taken 1999-12-31
+    MakeFile(Path(L"c_undated.jpg"), 2010);
+    Drop({L"a_2023.jpg", L"b_1999.jpg", L"c_undated.jpg"});
+    Select({0});
+    Command(CMD_SORT_BY_DATE);
+    EXPECT_EQ(Now(), (Seen{{L"b_1999.jpg", L"c_undated.jpg", L"a_2023.jpg"}, {2}}));
 }
 
 struct KeyOrderCase {
