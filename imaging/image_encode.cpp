@@ -1,23 +1,10 @@
 #include "imaging/image_encode.h"
 
-#include <wincodec.h>
-#include <wrl/client.h>
-
-#include <cstdint>
-#include <new>
-#include <vector>
-
 #include "imaging/dib_section.h"
-#include "imaging/image_transform.h"
+#include "imaging/image_strips.h"
 #include "imaging/jpeg_encoder.h"
-#include "platform/long_path.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
-
-// Rows handed to the encoder at a time: the only copy of the pixels it needs.
-constexpr UINT kEncodeStripRows = kJpegStripRows;
 
 }  // namespace
 
@@ -45,48 +32,19 @@ HRESULT EncodeJpegFromImageFile(IWICImagingFactory* factory, const wchar_t* path
     return EncodeJpegFromImageFile(factory, path, 0, limits, frameSize, jpegPath, quality);
 }
 
-HRESULT EncodeJpegFromImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+HRESULT EncodeJpegFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
                                 UINT frameIndex, const DecodeLimits& limits,
                                 FrameSize* frameSize, const wchar_t* jpegPath, int quality)
 {
-    ComPtr<IWICImagingFactory> ownFactory;
-    IWICImagingFactory* factory = nullptr;
-    HRESULT status = UseImagingFactory(givenFactory, ownFactory, &factory);
-    ImageSource image;
-    if (SUCCEEDED(status))
-        status = OpenImageSource(factory, path, frameIndex, limits, image);
-    UINT width = 0;
-    UINT height = 0;
-    if (SUCCEEDED(status))
-        status = image.source->GetSize(&width, &height);
+    ImageStrips strips;
+    HRESULT status = OpenImageStrips(factory, path, frameIndex, limits, strips);
     if (FAILED(status))
         return status;
-    // CopyPixels takes 32-bit sizes.
-    const uint64_t stride = uint64_t(width) * 4;
-    const uint64_t stripSize = stride * kEncodeStripRows;
-    if (stripSize > UINT32_MAX)
-        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    if (limits.reserve)
-        limits.reserve(limits.reserveContext, stripSize);
-    std::vector<BYTE> strip;
-    try {
-        strip.resize(size_t(stripSize));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    // A strip that cannot be read (a file cut short) fails the whole file.
-    auto readStrip = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& pixelStride) {
-        const WICRect rect = {0, INT(top), INT(width), INT(rows)};
-        const HRESULT read = image.source->CopyPixels(&rect, UINT(stride), UINT(stride) * rows,
-                                                      strip.data());
-        if (SUCCEEDED(read))
-            ComposeRowsOnWhite(strip.data(), size_t(stride), width, rows);
-        pixels = strip.data();
-        pixelStride = size_t(stride);
-        return read;
+    auto readStrip = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& stride) {
+        return ReadImageStrip(strips, top, rows, pixels, stride);
     };
-    status = WriteJpegFromStrips(jpegPath, width, height, quality, readStrip);
+    status = WriteJpegFromStrips(jpegPath, strips.width, strips.height, quality, readStrip);
     if (SUCCEEDED(status) && frameSize)
-        *frameSize = image.own;
+        *frameSize = strips.image.own;
     return status;
 }

@@ -1,20 +1,14 @@
 #include "imaging/lossless_encode.h"
 
-#include <cstdint>
-#include <new>
-#include <vector>
-
 #include "imaging/dib_section.h"
-#include "imaging/image_transform.h"
+#include "imaging/image_strips.h"
 #include "pdfwriter/lossless_image.h"
 #include "platform/handles.h"
 #include "platform/long_path.h"
 
-using Microsoft::WRL::ComPtr;
-
 namespace {
 
-constexpr UINT kStripRows = 64;
+constexpr UINT kStripRows = kImageStripRows;
 
 // Looks at the rows readStrip gives (top, rows, first row's address, bytes from one row
 // to the next) until the form is settled or the last row is seen.
@@ -73,49 +67,21 @@ HRESULT WriteFlateImage(UINT width, UINT height, ReadStrip& readStrip, const wch
 
 }  // namespace
 
-HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* givenFactory, const wchar_t* path,
+HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
                                     UINT frameIndex, const DecodeLimits& limits,
                                     FrameSize* frameSize, const wchar_t* dataPath,
                                     FPDF_FLATEFORM* form)
 {
-    ComPtr<IWICImagingFactory> ownFactory;
-    IWICImagingFactory* factory = nullptr;
-    HRESULT status = UseImagingFactory(givenFactory, ownFactory, &factory);
-    ImageSource image;
-    if (SUCCEEDED(status))
-        status = OpenImageSource(factory, path, frameIndex, limits, image);
-    UINT width = 0;
-    UINT height = 0;
-    if (SUCCEEDED(status))
-        status = image.source->GetSize(&width, &height);
+    ImageStrips strips;
+    HRESULT status = OpenImageStrips(factory, path, frameIndex, limits, strips);
     if (FAILED(status))
         return status;
-    // CopyPixels takes 32-bit sizes.
-    const uint64_t stride = uint64_t(width) * 4;
-    const uint64_t stripSize = stride * kStripRows;
-    if (stripSize > UINT32_MAX)
-        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    if (limits.reserve)
-        limits.reserve(limits.reserveContext, stripSize);
-    std::vector<BYTE> strip;
-    try {
-        strip.resize(size_t(stripSize));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    auto readStrip = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& pixelStride) {
-        const WICRect rect = {0, INT(top), INT(width), INT(rows)};
-        const HRESULT read = image.source->CopyPixels(&rect, UINT(stride), UINT(stride) * rows,
-                                                      strip.data());
-        if (SUCCEEDED(read))
-            ComposeRowsOnWhite(strip.data(), size_t(stride), width, rows);
-        pixels = strip.data();
-        pixelStride = size_t(stride);
-        return read;
+    auto readStrip = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& stride) {
+        return ReadImageStrip(strips, top, rows, pixels, stride);
     };
-    status = WriteFlateImage(width, height, readStrip, dataPath, form);
+    status = WriteFlateImage(strips.width, strips.height, readStrip, dataPath, form);
     if (SUCCEEDED(status) && frameSize)
-        *frameSize = image.own;
+        *frameSize = strips.image.own;
     return status;
 }
 
