@@ -17,6 +17,8 @@ HACCEL CreateAppAccelerators()
         {FVIRTKEY, VK_HOME, CMD_SELECT_ALL},
         {FVIRTKEY | FCONTROL, 'R', CMD_TURN_RIGHT},
         {FVIRTKEY | FCONTROL, 'L', CMD_TURN_LEFT},
+        {FVIRTKEY | FCONTROL, VK_HOME, CMD_MOVE_TO_TOP},
+        {FVIRTKEY | FCONTROL, VK_END, CMD_MOVE_TO_END},
     };
     return CreateAcceleratorTableW(entries, int(std::size(entries)));
 }

@@ -15,13 +15,26 @@ using SourceList = std::vector<SourceEntry>;
 // The dropped paths, whatever their kind, in the drop's order, each taken whole at any
 // length. Releases the drop handle.
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop);
-// Appends paths to list, without a turn, and their names to listBox; the list box then
-// scrolls sideways as far as its widest name.
-void AppendEntries(HWND listBox, SourceList& list, const std::vector<std::wstring>& paths);
+// Inserts paths, without a turn, into list and their names into listBox before entry
+// index (at the end for an index past it or negative), in one batch the list box paints
+// once; they become the selection, the first of them the current entry, scrolled into
+// view. The list box then scrolls sideways as far as its widest name. Nothing changes
+// for no paths.
+void InsertEntries(HWND listBox, SourceList& list, int index, const std::vector<std::wstring>& paths);
+// Where a drop at point (client coordinates of listBox) lands, as an index to insert
+// before: over an entry's upper half that entry's, over its lower half the next one's;
+// the end of the list below the last entry, outside the list box's client area or for
+// an empty list.
+int DropIndexAt(HWND listBox, POINT point);
 // Move each selected item one place; a selection touching the edge moves nothing. The
 // focus rectangle stays on the entry it was on.
 void MoveSelectionUp(HWND listBox, SourceList& list);
 void MoveSelectionDown(HWND listBox, SourceList& list);
+// Moves the selected entries, in their order, to the top or to the end of the list; they
+// stay selected and the focus rectangle stays on the entry it was on. Nothing moves
+// without a selection.
+void MoveSelectionToTop(HWND listBox, SourceList& list);
+void MoveSelectionToEnd(HWND listBox, SourceList& list);
 // Deletes the selected entries; the entry that takes the first one's place (else the
 // new last) becomes the selected one with the focus rectangle. With none selected,
 // deletes all entries.

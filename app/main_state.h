@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "app/drop_walks.h"
 #include "app/file_list.h"
+#include "app/main_layout.h"
 #include "app/preview.h"
+#include "app/status_line.h"
 #include "settings/settings_types.h"
 
 struct MainState {
@@ -21,6 +24,9 @@ struct MainState {
     Settings settings;
     SourceList sourceList;
     Preview preview;
+    MainLayout layout;
+    StatusLine statusLine;
+    DropWalks dropWalks;
 };
 
 // The record of the main dialog; null before its WM_INITDIALOG.

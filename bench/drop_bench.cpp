@@ -1,0 +1,192 @@
+// Drop bench: the real main dialog on the session's display, and folders given on the
+// command line dropped on it one at a time, as the shell posts a drop. Times, in this
+// process, a bare FindFirstFileW walk of each folder, and the drop from its post until
+// the list box holds every file; a second thread sends the window a message every
+// 10 ms all the while and takes the longest wait for an answer.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/common/test_state.h"
+#include "app/main_dialog.h"
+#include "resources/resource.h"
+#include "tests/common/drop_files.h"
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The folder's entries without "." and "..", by the platform's search alone.
+int BareWalk(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            ++count;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
+}
+
+void PumpAll()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void PumpFor(double seconds)
+{
+    const double end = Now() + seconds;
+    while (Now() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpAll();
+    }
+}
+
+int ListCount()
+{
+    return int(SendMessageW(testState.fileListBox, LB_GETCOUNT, 0, 0));
+}
+
+// Sends the window WM_NULL every 10 ms until stopped; keeps the longest answer.
+struct Probe {
+    HWND window = nullptr;
+    std::atomic<bool> stop{false};
+    double longest = 0;
+    int answers = 0;
+    void Run()
+    {
+        while (!stop.load()) {
+            const double start = Now();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+            longest = std::max(longest, Now() - start);
+            ++answers;
+            Sleep(10);
+        }
+    }
+};
+
+struct DropTiming {
+    double listed;    // from the post until the list box holds every file
+    double longest;   // the longest the window took to answer, until a second after that
+    int entries;
+};
+
+DropTiming TimeDrop(HWND dialog, const std::wstring& folder, int expected)
+{
+    SendMessageW(testState.fileListBox, LB_SETSEL, FALSE, -1);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
+    PumpFor(0.3);
+
+    Probe probe;
+    probe.window = dialog;
+    std::thread prober(&Probe::Run, &probe);
+    Sleep(30);
+    const double start = Now();
+    PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder})), 0);
+    double listed = -1;
+    while (Now() - start < 300) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            if (listed < 0 && ListCount() >= expected)
+                listed = Now() - start;
+        }
+        if (listed >= 0)
+            break;
+    }
+    // Whatever follows the listing (the status line's sums among it) runs under the probe too.
+    PumpFor(1.0);
+    probe.stop.store(true);
+    prober.join();
+    return {listed, probe.longest, ListCount()};
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: drop_bench FOLDER...\n");
+        return 2;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HWND dialog = CreateMainDialog(GetModuleHandleW(nullptr), testState);
+    ShowWindow(dialog, SW_SHOW);
+    SetForegroundWindow(dialog);
+    PumpFor(0.5);
+
+    bool allMet = true;
+    for (int argument = 1; argument < argc; ++argument) {
+        const std::wstring folder = argv[argument];
+        std::vector<double> walks;
+        int files = 0;
+        for (int round = 0; round < 7; ++round) {
+            const double start = Now();
+            files = BareWalk(folder);
+            walks.push_back(Now() - start);
+        }
+        const double walk = Median(walks);
+        std::vector<double> drops, ratios;
+        double longest = 0;
+        for (int round = 0; round < 3; ++round) {
+            const DropTiming timing = TimeDrop(dialog, folder, files);
+            if (timing.listed < 0) {
+                std::printf("%5d files: round %d listed only %d\n", files, round + 1, timing.entries);
+                allMet = false;
+                continue;
+            }
+            std::printf("%5d files: round %d listed in %.3f s = %.2f x the bare walk, "
+                        "window answered within %.3f s\n",
+                        files, round + 1, timing.listed, timing.listed / walk, timing.longest);
+            drops.push_back(timing.listed);
+            ratios.push_back(timing.listed / walk);
+            longest = std::max(longest, timing.longest);
+        }
+        if (drops.empty())
+            continue;
+        const double ratio = Median(ratios);
+        std::printf("%5d files: bare FindFirstFileW walk %.4f s; drop listed in %.3f s (median) "
+                    "= %.2f x the walk; longest wait for an answer %.3f s\n",
+                    files, walk, Median(drops), ratio, longest);
+        allMet = allMet && ratio <= 3.0 && longest <= 1.0;
+    }
+    std::printf("target (within 3 x the walk, answers within 1 s): %s\n", allMet ? "met" : "NOT met");
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    PumpAll();
+    CoUninitialize();
+    return 0;
+}
