@@ -82,6 +82,8 @@ void ArrangeMainControls(HWND dialog, const MainLayout& layout)
     // Never less than the template, whatever the window is made (a minimised one is 0 x 0).
     const int grownX = std::max(0, int(client.right) - Scaled(layout.client.cx, dpi, layout.dpi));
     const int grownY = std::max(0, int(client.bottom) - Scaled(layout.client.cy, dpi, layout.dpi));
+    // Every control is drawn anew where it goes: the bits it would carry along are stale
+    // once the list has grown over its old place, and Wine would show them.
     HDWP positions = BeginDeferWindowPos(int(layout.controls.size()));
     for (const MainLayout::Control& control : layout.controls) {
         const RECT rect = ArrangedRect(control.id, ScaledRect(control.rect, dpi, layout.dpi),
@@ -89,7 +91,7 @@ void ArrangeMainControls(HWND dialog, const MainLayout& layout)
         if (positions)
             positions = DeferWindowPos(positions, control.window, nullptr, rect.left, rect.top,
                                        rect.right - rect.left, rect.bottom - rect.top,
-                                       SWP_NOZORDER | SWP_NOACTIVATE);
+                                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     }
     if (positions)
         EndDeferWindowPos(positions);
