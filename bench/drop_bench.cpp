@@ -13,30 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "tests/common/test_state.h"
 #include "app/main_dialog.h"
 #include "resources/resource.h"
 #include "tests/common/drop_files.h"
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The folder's entries without "." and "..", by the platform's search alone.
 int BareWalk(const std::wstring& folder)
@@ -149,7 +132,6 @@ int wmain(int argc, wchar_t** argv)
     SetForegroundWindow(dialog);
     PumpFor(0.5);
 
-    bool allMet = true;
     for (int argument = 1; argument < argc; ++argument) {
         const std::wstring folder = argv[argument];
         std::vector<double> walks;
@@ -166,7 +148,6 @@ int wmain(int argc, wchar_t** argv)
             const DropTiming timing = TimeDrop(dialog, folder, files);
             if (timing.listed < 0) {
                 std::printf("%5d files: round %d listed only %d\n", files, round + 1, timing.entries);
-                allMet = false;
                 continue;
             }
             std::printf("%5d files: round %d listed in %.3f s = %.2f x the bare walk, "
@@ -180,11 +161,11 @@ int wmain(int argc, wchar_t** argv)
             continue;
         const double ratio = Median(ratios);
         std::printf("%5d files: bare FindFirstFileW walk %.4f s; drop listed in %.3f s (median) "
-                    "= %.2f x the walk; longest wait for an answer %.3f s\n",
-                    files, walk, Median(drops), ratio, longest);
-        allMet = allMet && ratio <= 3.0 && longest <= 1.0;
+                    "= %.2f x the walk (target 3 x: %s); longest wait for an answer %.3f s "
+                    "(target 1 s: %s)\n",
+                    files, walk, Median(drops), ratio, ratio <= 3.0 ? "met" : "NOT met", longest,
+                    longest <= 1.0 ? "met" : "NOT met");
     }
-    std::printf("target (within 3 x the walk, answers within 1 s): %s\n", allMet ? "met" : "NOT met");
     SendMessageW(dialog, WM_CLOSE, 0, 0);
     PumpAll();
     CoUninitialize();

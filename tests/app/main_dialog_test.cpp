@@ -202,10 +202,7 @@ protected:
 
     std::vector<std::wstring> SourceNames()
     {
-        std::vector<std::wstring> names;
-        for (const std::wstring& path : SourcePaths())
-            names.push_back(fs::path(path).filename().wstring());
-        return names;
+        return SourceFileNames();
     }
 
     HWND dialog = nullptr;

@@ -163,14 +163,6 @@ protected:
         return point;
     }
 
-    std::vector<std::wstring> Names() const
-    {
-        std::vector<std::wstring> names;
-        for (const std::wstring& path : SourcePaths())
-            names.push_back(fs::path(path).filename().wstring());
-        return names;
-    }
-
     HWND dialog = nullptr;
     fs::path sources;
 };
@@ -447,7 +439,7 @@ TEST_P(DropPointTest, DropLandsWhereItIsMade)
     const std::vector<std::wstring> first = MakeFiles({L"a.jpg", L"b.jpg", L"c.jpg", L"d.jpg"});
     const std::vector<std::wstring> dropped = MakeFiles({L"X.jpg", L"Y.jpg"});
     DropAt(first, OverEntry(0, 0.5));   // on an empty list: in order, at the end
-    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"a.jpg", L"b.jpg", L"c.jpg", L"d.jpg"}));
+    ASSERT_EQ(SourceFileNames(), (std::vector<std::wstring>{L"a.jpg", L"b.jpg", L"c.jpg", L"d.jpg"}));
     SetFocus(Control(IDC_SETTINGS));
 
     POINT point = {};
@@ -478,7 +470,7 @@ TEST_P(DropPointTest, DropLandsWhereItIsMade)
     }
     SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
 
-    EXPECT_EQ(Names(), row.order);
+    EXPECT_EQ(SourceFileNames(), row.order);
     EXPECT_EQ(ListBoxItems(List()), row.order);
     EXPECT_EQ(SelectedItems(List()), row.selected);
     EXPECT_EQ(SendMessageW(List(), LB_GETCARETINDEX, 0, 0), row.selected.front());
@@ -503,7 +495,7 @@ TEST_F(MainWindowTest, DropOnAScrolledListLandsByTheEntryShown)
     ASSERT_GT(top, 0);
     DropAt(MakeFiles({L"X.jpg"}), OverEntry(top + 2, 0.8));
     ASSERT_EQ(testState.sourceList.size(), 61u);
-    EXPECT_EQ(Names()[size_t(top + 3)], L"X.jpg");
+    EXPECT_EQ(SourceFileNames()[size_t(top + 3)], L"X.jpg");
     EXPECT_EQ(SelectedItems(List()), std::vector<int>{top + 3});
 }
 
@@ -516,7 +508,7 @@ TEST_F(MainWindowTest, FolderDroppedOnAnEntryLandsThereWalked)
     MakeFileOfSize(sources / "Trip" / "2.jpg", 1);
     MakeFileOfSize(sources / "Trip" / "10.jpg", 1);
     DropAt({(sources / "Trip").wstring()}, OverEntry(1, 0.2));
-    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.jpg", L"2.jpg", L"10.jpg", L"b.jpg"}));
+    EXPECT_EQ(SourceFileNames(), (std::vector<std::wstring>{L"a.jpg", L"2.jpg", L"10.jpg", L"b.jpg"}));
     EXPECT_EQ(SelectedItems(List()), (std::vector<int>{1, 2}));
     EXPECT_STREQ(testState.outputPath, L"Trip.pdf");
 }
@@ -679,7 +671,7 @@ TEST_P(EdgeMoveTest, SelectionMovesToTheEdgeInItsOrder)
     std::vector<std::wstring> expected;
     for (int index : row.order)
         expected.push_back(names[size_t(index)]);
-    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(SourceFileNames(), expected);
     EXPECT_EQ(ListBoxItems(List()), expected);
     EXPECT_EQ(SelectedItems(List()), row.after);
     EXPECT_EQ(SendMessageW(List(), LB_GETCARETINDEX, 0, 0), row.caretAfter);
@@ -733,7 +725,7 @@ TEST_F(MainWindowTest, StartPathsAreAddedAsADropOfThem)
     std::vector<std::wstring> start = files;
     start.push_back((sources / "Album").wstring());
     AddStartPaths(testState, start);
-    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"c.jpg", L"a.jpg", L"b.jpg", L"x1.jpg", L"x2.jpg"}));
+    EXPECT_EQ(SourceFileNames(), (std::vector<std::wstring>{L"c.jpg", L"a.jpg", L"b.jpg", L"x1.jpg", L"x2.jpg"}));
     EXPECT_STREQ(testState.outputPath, L"Album.pdf");
     EXPECT_EQ(SelectedItems(List()), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(StatusLineText(dialog), L"5 枚  約 0.1 MB");
