@@ -14,7 +14,7 @@
 #include "platform/handles.h"
 
 // Posted to the window given with the drop, wParam and lParam 0, when a walk is done.
-constexpr UINT MSG_DROP_WALKED = WM_APP + 3;
+constexpr UINT MSG_DROP_WALKED = WM_APP + 32;
 
 // One drop on its way: the worker owns dropped and writes items, then sets done; the
 // UI thread reads items only after done is set.

@@ -9,9 +9,11 @@
 
 // Makes the main window from IDD_MAIN, hidden, with state as its record: set up at
 // WM_INITDIALOG (the list, the thumbnail box, the hidden preview window, the settings
-// from the file beside the program), saved and taken down at WM_CLOSE, which destroys
-// the dialog; its destruction posts the quit message (code 0). state must outlive the
-// dialog. Null when the dialog cannot be made.
+// and the window's place from the file beside the program, the status line), saved and
+// taken down at WM_CLOSE, which destroys the dialog; its destruction waits for the
+// workers still walking or measuring and posts the quit message (code 0). state must
+// outlive the dialog. Null when the dialog cannot be made. A drop on the window lands by
+// the entry under the point (DragQueryPoint), its files becoming the selection.
 HWND CreateMainDialog(HINSTANCE instance, MainState& state);
 
 // Adds a drop's files and folders to the end of the list as a drop on the window

@@ -17,7 +17,7 @@
 #include "app/file_list.h"
 
 // Posted to the status line's owner, wParam and lParam 0, when a worker has measured.
-constexpr UINT MSG_STATUS_MEASURED = WM_APP + 4;
+constexpr UINT MSG_STATUS_MEASURED = WM_APP + 33;
 
 // What the size of a file's page depends on.
 struct FileMeasure {

@@ -4,11 +4,13 @@
 // paths of the command line, and the walks that run on workers.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "app/drop_walks.h"
 #include "app/main_dialog.h"
 #include "app/status_line.h"
+#include "imagelist/folder_walk.h"
 #include "imaging/image_decode.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
@@ -729,6 +732,41 @@ TEST_F(MainWindowTest, StartPathsAreAddedAsADropOfThem)
     EXPECT_STREQ(testState.outputPath, L"Album.pdf");
     EXPECT_EQ(SelectedItems(List()), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(StatusLineText(dialog), L"5 枚  約 0.1 MB");
+}
+
+// ---- The walk's order ----
+
+// Explorer's own comparison, as the walk names its order: numbers by value, case
+// ignored, ties by the characters.
+bool ExplorerBefore(const std::wstring& a, const std::wstring& b)
+{
+    const int logical = StrCmpLogicalW(a.c_str(), b.c_str());
+    return logical != 0 ? logical < 0 : a < b;
+}
+
+// Names where a plain natural order agrees with Explorer's and names where it does not
+// (marks, accents, full-width digits): the walk gives Explorer's order for both.
+TEST_F(MainWindowTest, WalkSortsAsExplorersComparisonDoes)
+{
+    const std::vector<std::vector<std::wstring>> folders = {
+        {L"IMG_10.jpg", L"IMG_2.jpg", L"img_1.jpg", L"IMG_0003.jpg", L"IMG_100.jpg", L"PXL_5.jpg"},
+        {L"_b.jpg", L"a.jpg", L"B.jpg", L"-c.jpg", L"\u00E4.jpg", L"z.jpg", L"\uFF12.jpg",
+         L"1.jpg", L"a b.jpg", L"ab.jpg", L"a-b.jpg", L"[x].jpg"},
+    };
+    for (size_t folder = 0; folder < folders.size(); ++folder) {
+        SCOPED_TRACE(testing::Message() << "folder " << folder);
+        const fs::path dropped = sources / ("order" + std::to_string(folder));
+        fs::create_directories(dropped);
+        std::vector<std::wstring> expected;
+        for (const std::wstring& name : folders[folder]) {
+            MakeFileOfSize(dropped / name, 1);
+            expected.push_back((dropped / name).wstring());
+        }
+        std::sort(expected.begin(), expected.end(), [](const std::wstring& a, const std::wstring& b) {
+            return ExplorerBefore(PathFindFileNameW(a.c_str()), PathFindFileNameW(b.c_str()));
+        });
+        EXPECT_EQ(ExpandDroppedPaths({dropped.wstring()}).files, expected);
+    }
 }
 
 // ---- Walks on workers ----
