@@ -3,20 +3,28 @@
 #include <system_error>
 #include <utility>
 
+static void Walk(DropWalk& walk)
+{
+    walk.items = ExpandDroppedPaths(walk.dropped);
+    walk.texts = MakeEntryTexts(walk.items.files, walk.font);
+}
+
 // The folder walk asks the imaging codecs for their extensions, which needs COM.
 static void WalkOnWorker(DropWalk* walk, HWND window)
 {
     const ComApartment com;
-    walk->items = ExpandDroppedPaths(walk->dropped);
+    Walk(*walk);
     SetEvent(walk->done.get());
     PostMessageW(window, MSG_DROP_WALKED, 0, 0);
 }
 
-void StartDropWalk(DropWalks& walks, HWND window, std::vector<std::wstring> dropped, int index)
+void StartDropWalk(DropWalks& walks, HWND window, std::vector<std::wstring> dropped, int index,
+                   HFONT font)
 {
     auto walk = std::make_unique<DropWalk>();
     walk->dropped = std::move(dropped);
     walk->index = index;
+    walk->font = font;
     walk->done.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     bool started = false;
     if (walk->done) {
@@ -28,7 +36,7 @@ void StartDropWalk(DropWalks& walks, HWND window, std::vector<std::wstring> drop
         }
     }
     if (!started) {
-        walk->items = ExpandDroppedPaths(walk->dropped);
+        Walk(*walk);
         walk->done.reset();
     }
     walks.push_back(std::move(walk));

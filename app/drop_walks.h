@@ -10,18 +10,21 @@
 #include <thread>
 #include <vector>
 
+#include "app/file_list.h"
 #include "imagelist/folder_walk.h"
 #include "platform/handles.h"
 
 // Posted to the window given with the drop, wParam and lParam 0, when a walk is done.
 constexpr UINT MSG_DROP_WALKED = WM_APP + 32;
 
-// One drop on its way: the worker owns dropped and writes items, then sets done; the
-// UI thread reads items only after done is set.
+// One drop on its way: the worker owns dropped and writes items and texts, then sets
+// done; the UI thread reads them only after done is set.
 struct DropWalk {
     std::vector<std::wstring> dropped;
     int index = -1;            // where the drop lands; -1 at the end
+    HFONT font = nullptr;      // the list's, which the texts are measured in
     DroppedItems items;
+    EntryTexts texts;          // of items.files
     KernelHandle done;         // a manual-reset event
     std::thread worker;        // not joinable when the walk ran on the UI thread
     DropWalk() = default;
@@ -39,9 +42,11 @@ struct DropWalk {
 using DropWalks = std::deque<std::unique_ptr<DropWalk>>;
 
 // Queues a drop of dropped (paths as dropped, folders among them) that lands at index,
-// and starts its walk on a worker that reports to window. When no thread can be
-// started, the walk runs here before this returns.
-void StartDropWalk(DropWalks& walks, HWND window, std::vector<std::wstring> dropped, int index);
+// and starts its walk on a worker that reports to window; the files' texts are made
+// there too, in font. When no thread can be started, all of it runs here before this
+// returns.
+void StartDropWalk(DropWalks& walks, HWND window, std::vector<std::wstring> dropped, int index,
+                   HFONT font);
 // Takes the oldest drop off the queue once its walk is done, waiting for it up to wait
 // milliseconds. Null when the queue is empty or the oldest walk is still running.
 std::unique_ptr<DropWalk> TakeWalkedDrop(DropWalks& walks, DWORD wait);

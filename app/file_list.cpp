@@ -28,13 +28,9 @@ static std::wstring DroppedPath(HDROP drop, UINT index)
     return path;
 }
 
-// The width in pixels of the widest of texts in the list box's font.
-static LONG WidestText(HWND listBox, const std::vector<std::wstring>& texts)
+// The width in pixels of the widest of texts in the font selected into dc.
+static LONG WidestText(HDC dc, const std::vector<std::wstring>& texts)
 {
-    const WindowDc windowDc(listBox);
-    const HDC dc = windowDc.get();
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(listBox, WM_GETFONT, 0, 0));
-    const SelectedObject selectedFont(dc, font);
     LONG widest = 0;
     for (const std::wstring& text : texts) {
         SIZE extent = {};
@@ -42,6 +38,19 @@ static LONG WidestText(HWND listBox, const std::vector<std::wstring>& texts)
             widest = extent.cx > widest ? extent.cx : widest;
     }
     return widest;
+}
+
+HFONT ListFont(HWND listBox)
+{
+    return reinterpret_cast<HFONT>(SendMessageW(listBox, WM_GETFONT, 0, 0));
+}
+
+// The width in pixels of the widest of texts in the list box's font.
+static LONG WidestText(HWND listBox, const std::vector<std::wstring>& texts)
+{
+    const WindowDc windowDc(listBox);
+    const SelectedObject selectedFont(windowDc.get(), ListFont(listBox));
+    return WidestText(windowDc.get(), texts);
 }
 
 // The list box's item texts, each of them whole.
@@ -109,29 +118,40 @@ private:
 };
 }  // namespace
 
-void InsertEntries(HWND listBox, SourceList& list, int index, const std::vector<std::wstring>& paths)
+EntryTexts MakeEntryTexts(const std::vector<std::wstring>& paths, HFONT font)
 {
-    if (paths.empty())
+    EntryTexts made;
+    made.texts.reserve(paths.size());
+    for (const std::wstring& path : paths)
+        made.texts.push_back(EntryText(SourceEntry(path)));
+    const MemoryDc dc(CreateCompatibleDC(nullptr));
+    if (dc) {
+        const SelectedObject selectedFont(dc.get(), font);
+        made.widest = WidestText(dc.get(), made.texts);
+    }
+    return made;
+}
+
+void InsertEntries(HWND listBox, SourceList& list, int index, const std::vector<std::wstring>& paths,
+                   const EntryTexts& texts)
+{
+    if (paths.empty() || texts.texts.size() != paths.size())
         return;
     const int count = int(list.size());
     const int first = index < 0 || index > count ? count : index;
-    std::vector<std::wstring> texts;
-    texts.reserve(paths.size());
     size_t characters = 0;
-    for (const std::wstring& path : paths) {
-        texts.push_back(EntryText(SourceEntry(path)));
-        characters += texts.back().size() + 1;
-    }
+    for (const std::wstring& text : texts.texts)
+        characters += text.size() + 1;
     list.insert(list.begin() + first, paths.begin(), paths.end());
 
     const RedrawOff redrawOff(listBox);
     SendMessageW(listBox, LB_INITSTORAGE, paths.size(), characters * sizeof(wchar_t));
-    for (size_t offset = 0; offset < texts.size(); ++offset)
+    for (size_t offset = 0; offset < texts.texts.size(); ++offset)
         SendMessageW(listBox, LB_INSERTSTRING, first + offset,
-                     reinterpret_cast<LPARAM>(texts[offset].c_str()));
+                     reinterpret_cast<LPARAM>(texts.texts[offset].c_str()));
     // Only the new names can widen the list.
     const LRESULT extent = SendMessageW(listBox, LB_GETHORIZONTALEXTENT, 0, 0);
-    const LONG widened = ExtentFor(WidestText(listBox, texts));
+    const LONG widened = ExtentFor(texts.widest);
     if (widened > extent)
         SendMessageW(listBox, LB_SETHORIZONTALEXTENT, WPARAM(widened), 0);
 

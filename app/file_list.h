@@ -15,12 +15,23 @@ using SourceList = std::vector<SourceEntry>;
 // The dropped paths, whatever their kind, in the drop's order, each taken whole at any
 // length. Releases the drop handle.
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop);
+// What a batch of new entries shows in the list box, made ahead, on any thread: their
+// texts, in order, and the width in pixels of the widest in the list's font.
+struct EntryTexts {
+    std::vector<std::wstring> texts;
+    LONG widest = 0;
+};
+// The texts of paths as new entries, measured in font (the list box's, ListFont).
+EntryTexts MakeEntryTexts(const std::vector<std::wstring>& paths, HFONT font);
+// The list box's font, which stays while the list box does.
+HFONT ListFont(HWND listBox);
 // Inserts paths, without a turn, into list and their names into listBox before entry
 // index (at the end for an index past it or negative), in one batch the list box paints
 // once; they become the selection, the first of them the current entry, scrolled into
 // view. The list box then scrolls sideways as far as its widest name. Nothing changes
-// for no paths.
-void InsertEntries(HWND listBox, SourceList& list, int index, const std::vector<std::wstring>& paths);
+// for no paths. texts are the paths' own, made by MakeEntryTexts.
+void InsertEntries(HWND listBox, SourceList& list, int index, const std::vector<std::wstring>& paths,
+                   const EntryTexts& texts);
 // Where a drop at point (client coordinates of listBox) lands, as an index to insert
 // before: over an entry's upper half that entry's, over its lower half the next one's;
 // the end of the list below the last entry, outside the list box's client area or for

@@ -120,11 +120,11 @@ void NameOutputAfterFolders(MainState& state, const std::vector<std::wstring>& f
 }
 
 // Where every drop lands, before entry index (kAtEnd: at the end), its files
-// becoming the selection.
-void LandDrop(MainState& state, const DroppedItems& items, int index)
+// becoming the selection; texts are theirs, made ahead.
+void LandDrop(MainState& state, const DroppedItems& items, const EntryTexts& texts, int index)
 {
     state.outputPath[0] = L'\0';
-    InsertEntries(state.fileListBox, state.sourceList, index, items.files);
+    InsertEntries(state.fileListBox, state.sourceList, index, items.files, texts);
     NameOutputAfterFolders(state, items.folders);
 }
 
@@ -136,14 +136,15 @@ void LandWalkedDrops(MainState& state, DWORD wait)
     if (!IsWindowEnabled(state.dialog))
         return;
     while (const std::unique_ptr<DropWalk> walked = TakeWalkedDrop(state.dropWalks, wait)) {
-        LandDrop(state, walked->items, walked->index);
+        LandDrop(state, walked->items, walked->texts, walked->index);
         OnListChanged(state);
     }
 }
 
 void AddPathsAt(MainState& state, std::vector<std::wstring> paths, int index)
 {
-    StartDropWalk(state.dropWalks, state.dialog, std::move(paths), index);
+    StartDropWalk(state.dropWalks, state.dialog, std::move(paths), index,
+                  ListFont(state.fileListBox));
     LandWalkedDrops(state, kWalkWait);
 }
 
@@ -313,7 +314,8 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 void AddDroppedItems(MainState& state, HDROP drop)
 {
-    LandDrop(state, ExpandDroppedPaths(TakeDroppedPaths(drop)), kAtEnd);
+    const DroppedItems items = ExpandDroppedPaths(TakeDroppedPaths(drop));
+    LandDrop(state, items, MakeEntryTexts(items.files, ListFont(state.fileListBox)), kAtEnd);
 }
 
 void AddStartPaths(MainState& state, const std::vector<std::wstring>& paths)

@@ -67,6 +67,7 @@ std::vector<std::wstring> UnmeasuredPaths(const StatusLine& status, const Source
 {
     std::vector<std::wstring> paths;
     std::unordered_set<std::wstring> seen;
+    seen.reserve(list.size());
     for (const SourceEntry& entry : list) {
         if (status.measured.count(entry.path) == 0 && seen.insert(entry.path).second)
             paths.push_back(entry.path);

@@ -1,8 +1,10 @@
 // Drop bench: the real main dialog on the session's display, and folders given on the
-// command line dropped on it one at a time, as the shell posts a drop. Times, in this
-// process, a bare FindFirstFileW walk of each folder, and the drop from its post until
-// the list box holds every file; a second thread sends the window a message every
-// 10 ms all the while and takes the longest wait for an answer.
+// command line dropped on it one at a time, as the shell posts a drop, five times each.
+// Times, in this process, a bare FindFirstFileW walk of the folder just before and just
+// after each drop, and the drop from its post until the list box holds every file; a
+// second thread sends the window a message every 10 ms all the while and takes the
+// longest wait for an answer. The first drop of a run also pays for what the process
+// does once (the codecs' list of extensions).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -36,6 +38,18 @@ int BareWalk(const std::wstring& folder)
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return count;
+}
+
+// The median of five bare walks of folder; files is what they counted.
+double TimeBareWalk(const std::wstring& folder, int& files)
+{
+    std::vector<double> walks;
+    for (int round = 0; round < 5; ++round) {
+        const double start = Now();
+        files = BareWalk(folder);
+        walks.push_back(Now() - start);
+    }
+    return Median(walks);
 }
 
 void PumpAll()
@@ -134,25 +148,24 @@ int wmain(int argc, wchar_t** argv)
 
     for (int argument = 1; argument < argc; ++argument) {
         const std::wstring folder = argv[argument];
-        std::vector<double> walks;
         int files = 0;
-        for (int round = 0; round < 7; ++round) {
-            const double start = Now();
-            files = BareWalk(folder);
-            walks.push_back(Now() - start);
-        }
-        const double walk = Median(walks);
-        std::vector<double> drops, ratios;
+        TimeBareWalk(folder, files);
+        std::vector<double> walks, drops, ratios;
         double longest = 0;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
+            // The walk is timed just before and just after each drop, so that the
+            // machine's load at the time weighs on both sides of the ratio alike.
+            const double before = TimeBareWalk(folder, files);
             const DropTiming timing = TimeDrop(dialog, folder, files);
+            const double walk = (before + TimeBareWalk(folder, files)) / 2;
             if (timing.listed < 0) {
                 std::printf("%5d files: round %d listed only %d\n", files, round + 1, timing.entries);
                 continue;
             }
-            std::printf("%5d files: round %d listed in %.3f s = %.2f x the bare walk, "
+            std::printf("%5d files: round %d listed in %.3f s = %.2f x the bare walk (%.4f s), "
                         "window answered within %.3f s\n",
-                        files, round + 1, timing.listed, timing.listed / walk, timing.longest);
+                        files, round + 1, timing.listed, timing.listed / walk, walk, timing.longest);
+            walks.push_back(walk);
             drops.push_back(timing.listed);
             ratios.push_back(timing.listed / walk);
             longest = std::max(longest, timing.longest);
@@ -160,11 +173,11 @@ int wmain(int argc, wchar_t** argv)
         if (drops.empty())
             continue;
         const double ratio = Median(ratios);
-        std::printf("%5d files: bare FindFirstFileW walk %.4f s; drop listed in %.3f s (median) "
-                    "= %.2f x the walk (target 3 x: %s); longest wait for an answer %.3f s "
-                    "(target 1 s: %s)\n",
-                    files, walk, Median(drops), ratio, ratio <= 3.0 ? "met" : "NOT met", longest,
-                    longest <= 1.0 ? "met" : "NOT met");
+        std::printf("%5d files: bare FindFirstFileW walk %.4f s, drop listed in %.3f s (medians); "
+                    "median ratio %.2f x the walk (target 3 x: %s); longest wait for an answer "
+                    "%.3f s (target 1 s: %s)\n",
+                    files, Median(walks), Median(drops), ratio, ratio <= 3.0 ? "met" : "NOT met",
+                    longest, longest <= 1.0 ? "met" : "NOT met");
     }
     SendMessageW(dialog, WM_CLOSE, 0, 0);
     PumpAll();

@@ -172,15 +172,18 @@ static void WalkEntry(const std::wstring& folder, const FolderEntry& entry,
 // any of them is not followed, so a loop can neither run on nor repeat entries. A
 // folder whose id cannot be read goes unrecorded: the system's path limit of 32,767
 // characters still ends a loop.
+// A folder of files alone needs no id: it can lead nowhere, and it cannot be one on the
+// walk, each of which holds the next.
 static void WalkFolder(const std::wstring& folder, std::vector<FolderId>& onWalk, std::vector<std::wstring>& paths)
 {
-    FolderId id = {};
-    const bool known = GetFolderId(folder, &id);
-    if (known && IsOnWalk(onWalk, id))
-        return;
-
     std::vector<FolderEntry> entries;
     if (!ListFolderEntries(folder, entries))
+        return;
+    const bool holdsFolders = std::any_of(entries.begin(), entries.end(),
+                                          [](const FolderEntry& entry) { return entry.folder; });
+    FolderId id = {};
+    const bool known = holdsFolders && GetFolderId(folder, &id);
+    if (known && IsOnWalk(onWalk, id))
         return;
     if (known)
         onWalk.push_back(id);

@@ -782,8 +782,9 @@ TEST_F(MainWindowTest, WalkedDropsComeInDropOrder)
         MakeFileOfSize(sources / "big" / ("f" + std::to_string(index) + ".jpg"), 1);
     const std::vector<std::wstring> single = MakeFiles({L"one.jpg"});
     DropWalks walks;
-    StartDropWalk(walks, window, {(sources / "big").wstring()}, 3);
-    StartDropWalk(walks, window, single, -1);
+    const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    StartDropWalk(walks, window, {(sources / "big").wstring()}, 3, font);
+    StartDropWalk(walks, window, single, -1, font);
 
     const std::unique_ptr<DropWalk> first = TakeWalkedDrop(walks, INFINITE);
     ASSERT_NE(first, nullptr);
@@ -793,6 +794,8 @@ TEST_F(MainWindowTest, WalkedDropsComeInDropOrder)
     const std::unique_ptr<DropWalk> second = TakeWalkedDrop(walks, INFINITE);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->items.files, single);
+    EXPECT_EQ(second->texts.texts, std::vector<std::wstring>{L"one.jpg"});
+    EXPECT_GT(second->texts.widest, 0);
     EXPECT_EQ(TakeWalkedDrop(walks, 0), nullptr);
 
     int reports = 0;
