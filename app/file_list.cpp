@@ -80,7 +80,8 @@ static LONG ExtentFor(LONG widest)
 // Sideways scrolling reaches the end of the widest name.
 static void UpdateHorizontalExtent(HWND listBox)
 {
-    SendMessageW(listBox, LB_SETHORIZONTALEXTENT, WPARAM(ExtentFor(WidestText(listBox, ItemTexts(listBox)))), 0);
+    const LONG extent = ExtentFor(WidestText(listBox, ItemTexts(listBox)));
+    SendMessageW(listBox, LB_SETHORIZONTALEXTENT, WPARAM(extent), 0);
 }
 
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop)
@@ -132,8 +133,8 @@ EntryTexts MakeEntryTexts(const std::vector<std::wstring>& paths, HFONT font)
     return made;
 }
 
-void InsertEntries(HWND listBox, SourceList& list, int index, const std::vector<std::wstring>& paths,
-                   const EntryTexts& texts)
+void InsertEntries(HWND listBox, SourceList& list, int index,
+                   const std::vector<std::wstring>& paths, const EntryTexts& texts)
 {
     if (paths.empty() || texts.texts.size() != paths.size())
         return;

@@ -30,8 +30,8 @@ HFONT ListFont(HWND listBox);
 // once; they become the selection, the first of them the current entry, scrolled into
 // view. The list box then scrolls sideways as far as its widest name. Nothing changes
 // for no paths. texts are the paths' own, made by MakeEntryTexts.
-void InsertEntries(HWND listBox, SourceList& list, int index, const std::vector<std::wstring>& paths,
-                   const EntryTexts& texts);
+void InsertEntries(HWND listBox, SourceList& list, int index,
+                   const std::vector<std::wstring>& paths, const EntryTexts& texts);
 // Where a drop at point (client coordinates of listBox) lands, as an index to insert
 // before: over an entry's upper half that entry's, over its lower half the next one's;
 // the end of the list below the last entry, outside the list box's client area or for

@@ -78,13 +78,16 @@ std::vector<std::wstring> UnmeasuredPaths(const StatusLine& status, const Source
 std::vector<FileMeasure> MeasureFiles(const std::vector<std::wstring>& paths,
                                       const std::atomic<bool>* stop)
 {
+    // Made at the first image that needs one: a list of JPEG files is measured by their
+    // sizes alone.
     ComPtr<IWICImagingFactory> factory;
-    CreateImagingFactory(&factory);
     std::vector<FileMeasure> measures;
     measures.reserve(paths.size());
     for (const std::wstring& path : paths) {
         if (stop && stop->load())
             break;
+        if (!factory && !IsJpegName(path))
+            CreateImagingFactory(&factory);
         measures.push_back(MeasureFile(factory.Get(), path));
     }
     return measures;

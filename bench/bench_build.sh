@@ -1,9 +1,11 @@
 # Sourced by the bench scripts, with here (this tree), build and tree set. build_bench
-# TARGET makes build a full path and builds the bench program TARGET there against
-# tree; an older tree gets this tree's bench/ first, so the same bench measures it.
+# TARGET makes build and tree full paths and builds the bench program TARGET in build
+# against tree; an older tree gets this tree's bench/ first, so the same bench measures
+# it.
 build_bench() {
     mkdir -p "$build"
     build=$(cd "$build" && pwd)
+    tree=$(cd "$tree" && pwd)
     if [ "$tree" != "$here" ]; then
         rm -rf "$tree/bench"
         cp -r "$here/bench" "$tree/bench"

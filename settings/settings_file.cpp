@@ -138,8 +138,8 @@ static void WriteRectangle(const std::wstring& path, const wchar_t* const keys[4
 }
 
 // The order of the writes is the order of the keys in a new file.
-static void WriteSettings(const std::wstring& path, const RECT& previewNormal, const RECT* mainNormal,
-                          const Settings& settings)
+static void WriteSettings(const std::wstring& path, const RECT& previewNormal,
+                          const RECT* mainNormal, const Settings& settings)
 {
     if (!HasSettingsFile(path))
         return;

@@ -5,8 +5,8 @@ Uses the real program as a person would, from outside its process: starts a copy
 Quirewick.exe under Wine on the test session's display, checks the icons it gave its
 window, drops two files and a folder on its list and one more file on a button (X drag
 and drop, as a Linux file manager does it), sees the dropped file in the thumbnail box,
-presses Up and sees the entry before it there, clicks the first entry and sees it there, opens the preview with a click
-in the thumbnail box and hides it with Escape, presses
+presses Up and sees the entry before it there, clicks the first entry and sees it there,
+opens the preview with a click in the thumbnail box and hides it with Escape, presses
 "作成...", types a name into the save dialog, confirms the completion box, checks the
 PDF with host tools, opens the settings dialog and cancels it with Escape, and closes
 the program with Escape.

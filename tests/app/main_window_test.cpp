@@ -337,7 +337,8 @@ TEST_P(PlacementTest, StartPutsTheWindowWhereItWasOnScreen)
             {L"main_x", row.x}, {L"main_y", row.y}, {L"main_width", row.width},
             {L"main_height", row.height}};
         for (const auto& [key, value] : keys)
-            WritePrivateProfileStringW(L"SystemSetting", key, (L" " + std::to_wstring(value)).c_str(),
+            WritePrivateProfileStringW(L"SystemSetting", key,
+                                       (L" " + std::to_wstring(value)).c_str(),
                                        SettingsFilePath().c_str());
     }
     Open();
