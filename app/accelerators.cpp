@@ -19,6 +19,8 @@ HACCEL CreateAppAccelerators()
         {FVIRTKEY | FCONTROL, 'L', CMD_TURN_LEFT},
         {FVIRTKEY | FCONTROL, 'Z', CMD_UNDO},
         {FVIRTKEY | FCONTROL, 'Y', CMD_REDO},
+        {FVIRTKEY | FCONTROL, VK_HOME, CMD_MOVE_TO_TOP},
+        {FVIRTKEY | FCONTROL, VK_END, CMD_MOVE_TO_END},
     };
     return CreateAcceleratorTableW(entries, int(std::size(entries)));
 }

@@ -55,35 +55,60 @@ static std::wstring DroppedPath(HDROP drop, UINT index)
     return path;
 }
 
-// The width in pixels of the list box's widest item text, in the list's font.
-static LONG WidestItemText(HWND listBox)
+// The width in pixels of the widest of texts in the font selected into dc.
+static LONG WidestText(HDC dc, const std::vector<std::wstring>& texts)
 {
-    const WindowDc windowDc(listBox);
-    const HDC dc = windowDc.get();
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(listBox, WM_GETFONT, 0, 0));
-    const SelectedObject selectedFont(dc, font);
     LONG widest = 0;
-    const LRESULT count = SendMessageW(listBox, LB_GETCOUNT, 0, 0);
-    for (LRESULT index = 0; index < count; ++index) {
-        wchar_t name[MAX_PATH] = {};
-        if (SendMessageW(listBox, LB_GETTEXTLEN, index, 0) >= MAX_PATH)
-            continue;
-        const LRESULT length =
-            SendMessageW(listBox, LB_GETTEXT, index, reinterpret_cast<LPARAM>(name));
+    for (const std::wstring& text : texts) {
         SIZE extent = {};
-        if (length > 0 && GetTextExtentPoint32W(dc, name, int(length), &extent))
+        if (!text.empty() && GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent))
             widest = extent.cx > widest ? extent.cx : widest;
     }
     return widest;
 }
 
+HFONT ListFont(HWND listBox)
+{
+    return reinterpret_cast<HFONT>(SendMessageW(listBox, WM_GETFONT, 0, 0));
+}
+
+// The width in pixels of the widest of texts in the list box's font.
+static LONG WidestText(HWND listBox, const std::vector<std::wstring>& texts)
+{
+    const WindowDc windowDc(listBox);
+    const SelectedObject selectedFont(windowDc.get(), ListFont(listBox));
+    return WidestText(windowDc.get(), texts);
+}
+
+// The list box's item texts, each of them whole.
+static std::vector<std::wstring> ItemTexts(HWND listBox)
+{
+    std::vector<std::wstring> texts;
+    const LRESULT count = SendMessageW(listBox, LB_GETCOUNT, 0, 0);
+    for (LRESULT index = 0; index < count; ++index) {
+        const LRESULT length = SendMessageW(listBox, LB_GETTEXTLEN, index, 0);
+        std::wstring text(size_t(length > 0 ? length : 0) + 1, L'\0');
+        const LRESULT copied =
+            SendMessageW(listBox, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(size_t(copied > 0 ? copied : 0));
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+// The extent that lets sideways scrolling reach the end of a text widest pixels wide.
+static LONG ExtentFor(LONG widest)
+{
+    // The list box draws each name a little in from the item's left edge.
+    const LONG margin = widest > 0 ? 2 * GetSystemMetrics(SM_CXEDGE) + 2 : 0;
+    return widest + margin;
+}
+
 // Sideways scrolling reaches the end of the widest name.
 void UpdateHorizontalExtent(HWND listBox)
 {
-    const LONG widest = WidestItemText(listBox);
-    // The list box draws each name a little in from the item's left edge.
-    const LONG margin = widest > 0 ? 2 * GetSystemMetrics(SM_CXEDGE) + 2 : 0;
-    SendMessageW(listBox, LB_SETHORIZONTALEXTENT, WPARAM(widest + margin), 0);
+    const LONG extent = ExtentFor(WidestText(listBox, ItemTexts(listBox)));
+    SendMessageW(listBox, LB_SETHORIZONTALEXTENT, WPARAM(extent), 0);
 }
 
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop)
@@ -99,18 +124,97 @@ std::vector<std::wstring> TakeDroppedPaths(HDROP drop)
     return paths;
 }
 
-void AppendEntries(HWND listBox, SourceList& list, const std::vector<std::wstring>& paths)
+// Many items change at once: the list box neither paints nor updates its scroll bars
+// until the batch ends, then paints once.
+namespace {
+class RedrawOff {
+public:
+    explicit RedrawOff(HWND listBox) : listBox_(listBox)
+    {
+        SendMessageW(listBox_, WM_SETREDRAW, FALSE, 0);
+    }
+    ~RedrawOff()
+    {
+        SendMessageW(listBox_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(listBox_, nullptr, TRUE);
+    }
+    RedrawOff(const RedrawOff&) = delete;
+    RedrawOff& operator=(const RedrawOff&) = delete;
+
+private:
+    HWND listBox_;
+};
+}  // namespace
+
+EntryTexts MakeEntryTexts(const std::vector<std::wstring>& paths, HFONT font)
 {
+    EntryTexts made;
+    made.texts.reserve(paths.size());
+    made.pageCounts.reserve(paths.size());
     ComPtr<IWICImagingFactory> factory;
     for (const std::wstring& path : paths) {
-        list.push_back(SourceEntry(path));
-        list.back().pageCount = CountEntryPages(path, factory);
-        const std::wstring text = EntryText(list.back());
-        SendMessageW(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SourceEntry entry(path);
+        entry.pageCount = CountEntryPages(path, factory);
+        made.pageCounts.push_back(entry.pageCount);
+        made.texts.push_back(EntryText(entry));
     }
-    UpdateHorizontalExtent(listBox);
+    const MemoryDc dc(CreateCompatibleDC(nullptr));
+    if (dc) {
+        const SelectedObject selectedFont(dc.get(), font);
+        made.widest = WidestText(dc.get(), made.texts);
+    }
+    return made;
 }
 
+void InsertEntries(HWND listBox, SourceList& list, int index,
+                   const std::vector<std::wstring>& paths, const EntryTexts& texts)
+{
+    if (paths.empty() || texts.texts.size() != paths.size() ||
+        texts.pageCounts.size() != paths.size())
+        return;
+    const int count = int(list.size());
+    const int first = index < 0 || index > count ? count : index;
+    size_t characters = 0;
+    for (const std::wstring& text : texts.texts)
+        characters += text.size() + 1;
+    list.insert(list.begin() + first, paths.begin(), paths.end());
+    for (size_t offset = 0; offset < paths.size(); ++offset)
+        list[size_t(first) + offset].pageCount = texts.pageCounts[offset];
+
+    const RedrawOff redrawOff(listBox);
+    SendMessageW(listBox, LB_INITSTORAGE, paths.size(), characters * sizeof(wchar_t));
+    for (size_t offset = 0; offset < texts.texts.size(); ++offset)
+        SendMessageW(listBox, LB_INSERTSTRING, first + offset,
+                     reinterpret_cast<LPARAM>(texts.texts[offset].c_str()));
+    // Only the new names can widen the list.
+    const LRESULT extent = SendMessageW(listBox, LB_GETHORIZONTALEXTENT, 0, 0);
+    const LONG widened = ExtentFor(texts.widest);
+    if (widened > extent)
+        SendMessageW(listBox, LB_SETHORIZONTALEXTENT, WPARAM(widened), 0);
+
+    const int last = first + int(paths.size()) - 1;
+    SendMessageW(listBox, LB_SETSEL, FALSE, -1);
+    SendMessageW(listBox, LB_SELITEMRANGEEX, first, last);
+    SendMessageW(listBox, LB_SETCARETINDEX, first, FALSE);
+}
+
+int DropIndexAt(HWND listBox, POINT point)
+{
+    const int count = int(SendMessageW(listBox, LB_GETCOUNT, 0, 0));
+    RECT client = {};
+    GetClientRect(listBox, &client);
+    const int itemHeight = int(SendMessageW(listBox, LB_GETITEMHEIGHT, 0, 0));
+    if (count <= 0 || itemHeight <= 0 || !PtInRect(&client, point))
+        return count;
+    // Every item is as high as the first: the list box is not owner-drawn.
+    const int top = int(SendMessageW(listBox, LB_GETTOPINDEX, 0, 0));
+    const int index = top + point.y / itemHeight;
+    RECT item = {};
+    if (index >= count || SendMessageW(listBox, LB_GETITEMRECT, index,
+                                       reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+        return count;
+    return point.y < (item.top + item.bottom) / 2 ? index : index + 1;
+}
 
 std::vector<int> GetSelectedIndices(HWND listBox)
 {
@@ -172,6 +276,79 @@ void MoveSelectionDown(HWND listBox, SourceList& list)
     for (auto index = selected.rbegin(); index != selected.rend(); ++index)
         MoveItem(listBox, list, *index, *index + 1, caret);
     SetCaretIndex(listBox, caret);
+}
+
+// Where each entry goes when the selected ones (ascending) move, in their order, to one
+// edge: the old index of the entry at each new index.
+static std::vector<size_t> OrderWithSelectionAtEdge(size_t count, const std::vector<int>& selected,
+                                                    bool toTop)
+{
+    std::vector<bool> isSelected(count, false);
+    for (int index : selected)
+        isSelected[size_t(index)] = true;
+    std::vector<size_t> order;
+    order.reserve(count);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool takeSelected = (pass == 0) == toTop;
+        for (size_t index = 0; index < count; ++index) {
+            if (isSelected[index] == takeSelected)
+                order.push_back(index);
+        }
+    }
+    return order;
+}
+
+// Only the items between the first and the last that change are written again.
+static void MoveSelectionToEdge(HWND listBox, SourceList& list, bool toTop)
+{
+    const std::vector<int> selected = GetSelectedIndices(listBox);
+    const size_t count = list.size();
+    if (selected.empty())
+        return;
+    const std::vector<size_t> order = OrderWithSelectionAtEdge(count, selected, toTop);
+    size_t first = 0;
+    while (first < count && order[first] == first)
+        ++first;
+    if (first == count)
+        return;
+    size_t last = count - 1;
+    while (order[last] == last)
+        --last;
+
+    const int caret = CaretIndex(listBox);
+    int newCaret = caret;
+    SourceList reordered;
+    reordered.reserve(count);
+    for (size_t index = 0; index < count; ++index) {
+        reordered.push_back(std::move(list[order[index]]));
+        if (int(order[index]) == caret)
+            newCaret = int(index);
+    }
+    list = std::move(reordered);
+
+    const int top = int(SendMessageW(listBox, LB_GETTOPINDEX, 0, 0));
+    const RedrawOff redrawOff(listBox);
+    for (size_t index = first; index <= last; ++index)
+        SendMessageW(listBox, LB_DELETESTRING, first, 0);
+    for (size_t index = first; index <= last; ++index) {
+        const std::wstring text = EntryText(list[index]);
+        SendMessageW(listBox, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    const int moved = int(selected.size());
+    const int firstMoved = toTop ? 0 : int(count) - moved;
+    SendMessageW(listBox, LB_SELITEMRANGEEX, firstMoved, firstMoved + moved - 1);
+    SendMessageW(listBox, LB_SETTOPINDEX, top, 0);
+    SetCaretIndex(listBox, newCaret);
+}
+
+void MoveSelectionToTop(HWND listBox, SourceList& list)
+{
+    MoveSelectionToEdge(listBox, list, true);
+}
+
+void MoveSelectionToEnd(HWND listBox, SourceList& list)
+{
+    MoveSelectionToEdge(listBox, list, false);
 }
 
 // A second Delete then removes just the entry that took the deleted one's place, never

@@ -15,14 +15,39 @@ using SourceList = std::vector<SourceEntry>;
 // The dropped paths, whatever their kind, in the drop's order, each taken whole at any
 // length. Releases the drop handle.
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop);
-// Appends paths to list, without a turn and with the pages each gives (a TIFF's
-// count, read from the file now; 1 for any other), and their texts to listBox; the
-// list box then scrolls sideways as far as its widest text.
-void AppendEntries(HWND listBox, SourceList& list, const std::vector<std::wstring>& paths);
+// What a batch of new entries shows in the list box, made ahead, on any thread with
+// COM: their texts, in order, the pages each gives (a TIFF's count, read from the file;
+// 1 for any other) and the width in pixels of the widest text in the list's font.
+struct EntryTexts {
+    std::vector<std::wstring> texts;
+    std::vector<unsigned> pageCounts;
+    LONG widest = 0;
+};
+// The texts of paths as new entries, measured in font (the list box's, ListFont).
+EntryTexts MakeEntryTexts(const std::vector<std::wstring>& paths, HFONT font);
+// The list box's font, which stays while the list box does.
+HFONT ListFont(HWND listBox);
+// Inserts paths, without a turn, into list and their names into listBox before entry
+// index (at the end for an index past it or negative), in one batch the list box paints
+// once; they become the selection, the first of them the current entry, scrolled into
+// view. The list box then scrolls sideways as far as its widest name. Nothing changes
+// for no paths. texts are the paths' own, made by MakeEntryTexts.
+void InsertEntries(HWND listBox, SourceList& list, int index,
+                   const std::vector<std::wstring>& paths, const EntryTexts& texts);
+// Where a drop at point (client coordinates of listBox) lands, as an index to insert
+// before: over an entry's upper half that entry's, over its lower half the next one's;
+// the end of the list below the last entry, outside the list box's client area or for
+// an empty list.
+int DropIndexAt(HWND listBox, POINT point);
 // Move each selected item one place; a selection touching the edge moves nothing. The
 // focus rectangle stays on the entry it was on.
 void MoveSelectionUp(HWND listBox, SourceList& list);
 void MoveSelectionDown(HWND listBox, SourceList& list);
+// Moves the selected entries, in their order, to the top or to the end of the list; they
+// stay selected and the focus rectangle stays on the entry it was on. Nothing moves
+// without a selection.
+void MoveSelectionToTop(HWND listBox, SourceList& list);
+void MoveSelectionToEnd(HWND listBox, SourceList& list);
 // Deletes the selected entries; the entry that takes the first one's place (else the
 // new last) becomes the selected one with the focus rectangle. With none selected,
 // deletes all entries.

@@ -2,8 +2,11 @@
 #include <objbase.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/accelerators.h"
+#include "app/command_line.h"
 #include "app/main_dialog.h"
 #include "platform/handles.h"
 #include "resources/resource.h"
@@ -46,6 +49,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     HWND mainWindow = CreateMainDialog(instance, *state);
     if (!mainWindow)
         return EXIT_NOT_RUN;
+    // Files from Explorer's Send To or dropped on the program's icon, as a drop of them.
+    const std::vector<std::wstring> startPaths = PathsFromCommandLine(GetCommandLineW());
+    if (!startPaths.empty())
+        AddStartPaths(*state, startPaths);
     ShowWindow(mainWindow, SW_SHOW);
     SetWindowIcons(instance, mainWindow);
     return RunMessageLoop(mainWindow, accelerators);

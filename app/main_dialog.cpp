@@ -5,24 +5,36 @@
 
 #include <cwchar>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/create_command.h"
+#include "app/drop_walks.h"
 #include "app/file_list.h"
 #include "app/list_drag.h"
 #include "app/list_history.h"
 #include "app/list_menu.h"
 #include "app/list_order.h"
 #include "app/list_sort.h"
+#include "app/main_layout.h"
 #include "app/preview.h"
 #include "app/preview_window.h"
 #include "app/settings_dialog.h"
+#include "app/status_line.h"
 #include "app/thumbnail_box.h"
 #include "imagelist/folder_walk.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 
 namespace {
+
+// Where a drop lands when it is not on an entry.
+constexpr int kAtEnd = -1;
+// A drop waits this long for its walk (milliseconds) and lands at once; a longer walk
+// lands when its worker reports, the window answering meanwhile.
+constexpr DWORD kWalkWait = 500;
 
 MainState& StateOf(HWND dialog)
 {
@@ -61,6 +73,10 @@ void OnInitDialog(HWND dialog, LPARAM stateParam)
     state.settingsPath = SettingsPathBesideExe();
     OpenPreviewWindow(state);
     state.settings = LoadSettings(state.settingsPath);
+    state.layout = RecordMainLayout(dialog);
+    RestoreMainPlacement(dialog, state.settingsPath);
+    StartStatusLine(state.statusLine, dialog, GetDlgItem(dialog, IDC_STATUS_LINE));
+    UpdateStatusLine(state.statusLine, state.sourceList, state.settings.quality);
 }
 
 RECT NormalRect(HWND window)
@@ -75,7 +91,8 @@ RECT NormalRect(HWND window)
 void OnClose(HWND dialog)
 {
     MainState& state = StateOf(dialog);
-    SaveSettings(state.settingsPath, NormalRect(state.previewWindow), state.settings);
+    SaveSettings(state.settingsPath, NormalRect(state.previewWindow), MainNormalRect(dialog),
+                 state.settings);
     // The decoder is joined before the record it reports to goes.
     ClosePreview(state.preview);
     // Only an empty folder goes; anything left inside stays where it is.
@@ -94,6 +111,50 @@ void OnListChanged(MainState& state)
 {
     KeepListChange(state);
     RefreshPreviewOf(state);
+    UpdateStatusLine(state.statusLine, state.sourceList, state.settings.quality);
+}
+
+// A folder's name only becomes the output name when the name and ".pdf" fit the buffer.
+void NameOutputAfterFolders(MainState& state, const std::vector<std::wstring>& folders)
+{
+    for (const std::wstring& folder : folders) {
+        const std::wstring name = std::wstring(PathFindFileNameW(folder.c_str())) + L".pdf";
+        if (name.size() < std::size(state.outputPath)) {
+            wcscpy_s(state.outputPath, name.c_str());
+            state.droppedFolder = folder;
+            return;
+        }
+    }
+}
+
+// Where every drop lands, before entry index (kAtEnd: at the end), its files
+// becoming the selection; texts are theirs, made ahead.
+void LandDrop(MainState& state, const DroppedItems& items, const EntryTexts& texts, int index)
+{
+    RememberForUndo(state);
+    state.outputPath[0] = L'\0';
+    InsertEntries(state.fileListBox, state.sourceList, index, items.files, texts);
+    NameOutputAfterFolders(state, items.folders);
+}
+
+// Lands the drops whose walks are done, in drop order, waiting up to wait milliseconds
+// for the oldest. While a modal window is open nothing lands: the save dialog and the
+// settings dialog work on the record.
+void LandWalkedDrops(MainState& state, DWORD wait)
+{
+    if (!IsWindowEnabled(state.dialog))
+        return;
+    while (const std::unique_ptr<DropWalk> walked = TakeWalkedDrop(state.dropWalks, wait)) {
+        LandDrop(state, walked->items, walked->texts, walked->index);
+        OnListChanged(state);
+    }
+}
+
+void AddPathsAt(MainState& state, std::vector<std::wstring> paths, int index)
+{
+    StartDropWalk(state.dropWalks, state.dialog, std::move(paths), index,
+                  ListFont(state.fileListBox));
+    LandWalkedDrops(state, kWalkWait);
 }
 
 // A change to the entries, on the list box and the list, that Ctrl+Z undoes.
@@ -156,22 +217,44 @@ void OnCommand(HWND dialog, WPARAM wParam)
         if (RedoListChange(state))
             OnListChanged(state);
         break;
+    case CMD_MOVE_TO_TOP:
+        MoveSelectionToTop(state.fileListBox, state.sourceList);
+        OnListChanged(state);
+        break;
+    case CMD_MOVE_TO_END:
+        MoveSelectionToEnd(state.fileListBox, state.sourceList);
+        OnListChanged(state);
+        break;
     case IDC_CREATE:
         if (!state.sourceList.empty())
             RunCreateCommand(dialog, state);
+        LandWalkedDrops(state, 0);
         break;
     case IDC_SETTINGS:
         RunSettingsDialog(dialog, state.settings);
+        // The quality the size depends on may have changed.
+        UpdateStatusLine(state.statusLine, state.sourceList, state.settings.quality);
+        LandWalkedDrops(state, 0);
         break;
     }
+}
+
+// The point is in the dialog's client area; on the list it lands by the entry under it.
+int DropIndexOf(const MainState& state, HDROP drop)
+{
+    POINT point = {};
+    if (!DragQueryPoint(drop, &point))
+        return kAtEnd;
+    MapWindowPoints(state.dialog, state.fileListBox, &point, 1);
+    return DropIndexAt(state.fileListBox, point);
 }
 
 // The list takes the keyboard after a drop, so the arrow keys walk the new entries.
 void OnDropFiles(HWND dialog, HDROP drop)
 {
     MainState& state = StateOf(dialog);
-    AddDroppedItems(state, drop);
-    OnListChanged(state);
+    const int index = DropIndexOf(state, drop);
+    AddPathsAt(state, TakeDroppedPaths(drop), index);
     SetFocus(state.fileListBox);
 }
 
@@ -187,6 +270,29 @@ void OnContextMenu(HWND dialog, HWND target, LPARAM screenPoint)
     MainState& state = StateOf(dialog);
     if (target == state.fileListBox)
         ShowListMenu(dialog, state.fileListBox, screenPoint, CanUndoListChange(state));
+}
+
+// Messages that come while the dialog is being made, before its record is set, are
+// left to the dialog manager.
+void OnSize(HWND dialog)
+{
+    if (MainState* state = MainStateOf(dialog))
+        ArrangeMainControls(dialog, state->layout);
+}
+
+void OnGetMinMaxInfo(HWND dialog, LPARAM limits)
+{
+    if (MainState* state = MainStateOf(dialog))
+        LimitMainWindowSize(dialog, state->layout, reinterpret_cast<MINMAXINFO*>(limits));
+}
+
+// Workers still running end before the record they report to can go.
+void OnDestroy(HWND dialog)
+{
+    MainState& state = StateOf(dialog);
+    state.dropWalks.clear();
+    StopStatusLine(state.statusLine);
+    PostQuitMessage(0);
 }
 
 // The dialog manager rescales the dialog and its controls after this, but the thumbnail
@@ -215,7 +321,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         OnClose(dialog);
         return FALSE;
     case WM_DESTROY:
-        PostQuitMessage(0);
+        OnDestroy(dialog);
         return FALSE;
     case WM_COMMAND:
         OnCommand(dialog, wParam);
@@ -241,21 +347,22 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_TIMER:
         OnTimer(dialog, wParam);
         return FALSE;
+    case WM_SIZE:
+        OnSize(dialog);
+        return FALSE;
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(dialog, lParam);
+        return FALSE;
+    case MSG_DROP_WALKED:
+        LandWalkedDrops(StateOf(dialog), 0);
+        return FALSE;
+    case MSG_STATUS_MEASURED: {
+        MainState& state = StateOf(dialog);
+        OnStatusMeasured(state.statusLine, state.sourceList, state.settings.quality);
+        return FALSE;
+    }
     }
     return FALSE;
-}
-
-// A folder's name only becomes the output name when the name and ".pdf" fit the buffer.
-void NameOutputAfterFolders(MainState& state, const std::vector<std::wstring>& folders)
-{
-    for (const std::wstring& folder : folders) {
-        const std::wstring name = std::wstring(PathFindFileNameW(folder.c_str())) + L".pdf";
-        if (name.size() < std::size(state.outputPath)) {
-            wcscpy_s(state.outputPath, name.c_str());
-            state.droppedFolder = folder;
-            return;
-        }
-    }
 }
 
 }  // namespace
@@ -263,10 +370,12 @@ void NameOutputAfterFolders(MainState& state, const std::vector<std::wstring>& f
 void AddDroppedItems(MainState& state, HDROP drop)
 {
     const DroppedItems items = ExpandDroppedPaths(TakeDroppedPaths(drop));
-    RememberForUndo(state);
-    state.outputPath[0] = L'\0';
-    AppendEntries(state.fileListBox, state.sourceList, items.files);
-    NameOutputAfterFolders(state, items.folders);
+    LandDrop(state, items, MakeEntryTexts(items.files, ListFont(state.fileListBox)), kAtEnd);
+}
+
+void AddStartPaths(MainState& state, const std::vector<std::wstring>& paths)
+{
+    AddPathsAt(state, paths, kAtEnd);
 }
 
 HWND CreateMainDialog(HINSTANCE instance, MainState& state)

@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "app/drop_walks.h"
 #include "app/file_list.h"
 #include "app/list_history.h"
+#include "app/main_layout.h"
 #include "app/preview.h"
+#include "app/status_line.h"
 #include "settings/settings_types.h"
 
 struct MainState {
@@ -23,6 +26,9 @@ struct MainState {
     SourceList sourceList;
     ListHistory history;
     Preview preview;
+    MainLayout layout;
+    StatusLine statusLine;
+    DropWalks dropWalks;
 };
 
 // The record of the main dialog; null before its WM_INITDIALOG.

@@ -9,16 +9,8 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/bench}
 tree=${2:-$here}
-mkdir -p "$build"
-build=$(cd "$build" && pwd)
-if [ "$tree" != "$here" ]; then
-    rm -rf "$tree/bench"
-    cp -r "$here/bench" "$tree/bench"
-fi
-grep -q 'add_subdirectory(bench)' "$tree/CMakeLists.txt" || { echo "$tree/CMakeLists.txt lacks add_subdirectory(bench)" >&2; exit 1; }
-cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target preview_bench >/dev/null
+. "$here/bench/bench_build.sh"
+build_bench preview_bench
 
 images="$build/bench/images"
 mkdir -p "$images"

@@ -5,6 +5,7 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,19 +68,30 @@ Extensions QueryDecoderExtensions()
     return extensions;
 }
 
+// Walks run on worker threads as well as on the UI thread: the list is made once, under
+// a lock, and only read after that. A query that finds nothing is tried again. Null
+// while none is known.
+const Extensions* DecoderExtensions()
+{
+    static std::mutex lock;
+    static Extensions extensions;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (extensions.empty())
+        extensions = QueryDecoderExtensions();
+    return extensions.empty() ? nullptr : &extensions;
+}
+
 }  // namespace
 
 bool HasImageExtension(const wchar_t* fileName)
 {
-    static Extensions extensions;
-    if (extensions.empty())
-        extensions = QueryDecoderExtensions();
-    if (extensions.empty())
+    const Extensions* extensions = DecoderExtensions();
+    if (!extensions)
         return true;
     const wchar_t* extension = PathFindExtensionW(fileName);
     if (*extension == L'\0')
         return false;
-    for (const std::wstring& known : extensions) {
+    for (const std::wstring& known : *extensions) {
         if (CompareStringOrdinal(extension, -1, known.c_str(), -1, TRUE) == CSTR_EQUAL)
             return true;
     }

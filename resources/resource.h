@@ -17,6 +17,7 @@
 #define IDC_DELETE 1007
 #define IDC_CREATE 1008
 #define IDC_SETTINGS 1012
+#define IDC_STATUS_LINE 1016
 
 // Settings dialog. IDC_IMAGE_SIZE shares 1012 with IDC_SETTINGS; they live in different dialogs.
 #define IDC_QUALITY 1002

@@ -61,13 +61,12 @@ static void WriteFlag(const std::wstring& path, const wchar_t* key, bool value)
 // Where the stored rectangle lies on no monitor (saved on a screen that is gone or was
 // larger), it goes onto the nearest monitor's work area, shrunk to it if need be. One
 // that shows at least in part stays as it is.
-static void KeepOnScreen(PreviewPlacement& placement)
+static void KeepOnScreen(int& x, int& y, int& width, int& height)
 {
     // In 64 bits, so that no stored value can overflow the far edges.
-    const long long right = static_cast<long long>(placement.preview_x) + placement.preview_width;
-    const long long bottom = static_cast<long long>(placement.preview_y) + placement.preview_height;
-    const RECT stored = {placement.preview_x, placement.preview_y,
-                         LONG(std::clamp<long long>(right, LONG_MIN, LONG_MAX)),
+    const long long right = static_cast<long long>(x) + width;
+    const long long bottom = static_cast<long long>(y) + height;
+    const RECT stored = {x, y, LONG(std::clamp<long long>(right, LONG_MIN, LONG_MAX)),
                          LONG(std::clamp<long long>(bottom, LONG_MIN, LONG_MAX))};
     if (MonitorFromRect(&stored, MONITOR_DEFAULTTONULL))
         return;
@@ -76,12 +75,10 @@ static void KeepOnScreen(PreviewPlacement& placement)
     if (!GetMonitorInfoW(MonitorFromRect(&stored, MONITOR_DEFAULTTONEAREST), &monitor))
         return;
     const RECT& work = monitor.rcWork;
-    int& width = placement.preview_width;
-    int& height = placement.preview_height;
     width = std::clamp<int>(width, 1, work.right - work.left);
     height = std::clamp<int>(height, 1, work.bottom - work.top);
-    placement.preview_x = std::clamp<int>(placement.preview_x, work.left, work.right - width);
-    placement.preview_y = std::clamp<int>(placement.preview_y, work.top, work.bottom - height);
+    x = std::clamp<int>(x, work.left, work.right - width);
+    y = std::clamp<int>(y, work.top, work.bottom - height);
 }
 
 PreviewPlacement LoadPreviewPlacement(const std::wstring& path)
@@ -91,7 +88,32 @@ PreviewPlacement LoadPreviewPlacement(const std::wstring& path)
     placement.preview_y = ReadInteger(path, L"preview_y", 10);
     placement.preview_width = ReadInteger(path, L"preview_width", 320);
     placement.preview_height = ReadInteger(path, L"preview_height", 180);
-    KeepOnScreen(placement);
+    KeepOnScreen(placement.preview_x, placement.preview_y, placement.preview_width,
+                 placement.preview_height);
+    return placement;
+}
+
+static bool HasKey(const std::wstring& path, const wchar_t* key)
+{
+    wchar_t text[2] = {};
+    return HasSettingsFile(path) &&
+           GetPrivateProfileStringW(kSection, key, L"", text, 2, path.c_str()) > 0;
+}
+
+MainPlacement LoadMainPlacement(const std::wstring& path)
+{
+    MainPlacement placement = {};
+    const wchar_t* const keys[] = {L"main_x", L"main_y", L"main_width", L"main_height"};
+    for (const wchar_t* key : keys) {
+        if (!HasKey(path, key))
+            return placement;
+    }
+    placement.stored = true;
+    placement.main_x = ReadInteger(path, L"main_x", 0);
+    placement.main_y = ReadInteger(path, L"main_y", 0);
+    placement.main_width = ReadInteger(path, L"main_width", 0);
+    placement.main_height = ReadInteger(path, L"main_height", 0);
+    KeepOnScreen(placement.main_x, placement.main_y, placement.main_width, placement.main_height);
     return placement;
 }
 
@@ -109,15 +131,26 @@ Settings LoadSettings(const std::wstring& path)
     return settings;
 }
 
+static void WriteRectangle(const std::wstring& path, const wchar_t* const keys[4], const RECT& rect)
+{
+    WriteInteger(path, keys[0], rect.left);
+    WriteInteger(path, keys[1], rect.top);
+    WriteInteger(path, keys[2], rect.right - rect.left);
+    WriteInteger(path, keys[3], rect.bottom - rect.top);
+}
+
 // The order of the writes is the order of the keys in a new file.
-void SaveSettings(const std::wstring& path, const RECT& previewNormal, const Settings& settings)
+static void WriteSettings(const std::wstring& path, const RECT& previewNormal,
+                          const RECT* mainNormal, const Settings& settings)
 {
     if (!HasSettingsFile(path))
         return;
-    WriteInteger(path, L"preview_x", previewNormal.left);
-    WriteInteger(path, L"preview_y", previewNormal.top);
-    WriteInteger(path, L"preview_width", previewNormal.right - previewNormal.left);
-    WriteInteger(path, L"preview_height", previewNormal.bottom - previewNormal.top);
+    static const wchar_t* const previewKeys[4] = {L"preview_x", L"preview_y", L"preview_width",
+                                                  L"preview_height"};
+    static const wchar_t* const mainKeys[4] = {L"main_x", L"main_y", L"main_width", L"main_height"};
+    WriteRectangle(path, previewKeys, previewNormal);
+    if (mainNormal)
+        WriteRectangle(path, mainKeys, *mainNormal);
 
     WriteFlag(path, L"size", settings.imageSizePage);
     WriteFlag(path, L"yoko", settings.landscape);
@@ -127,4 +160,15 @@ void SaveSettings(const std::wstring& path, const RECT& previewNormal, const Set
     WriteInteger(path, L"quality", settings.quality);
     WriteFlag(path, L"lossless", settings.lossless);
     WriteFlag(path, L"dpi", settings.pageFromResolution);
+}
+
+void SaveSettings(const std::wstring& path, const RECT& previewNormal, const Settings& settings)
+{
+    WriteSettings(path, previewNormal, nullptr, settings);
+}
+
+void SaveSettings(const std::wstring& path, const RECT& previewNormal, const RECT& mainNormal,
+                  const Settings& settings)
+{
+    WriteSettings(path, previewNormal, &mainNormal, settings);
 }

@@ -29,6 +29,7 @@ import xdnd_drop  # noqa: E402
 
 DIALOG_UNITS = 179  # the main window's client area is 179 x 179 dialog units
 SETTINGS_KEYS = ["preview_x", "preview_y", "preview_width", "preview_height",
+                 "main_x", "main_y", "main_width", "main_height",
                  "size", "yoko", "yohaku", "ue", "noZoom", "quality", "lossless", "dpi"]
 
 failures = []
@@ -127,8 +128,8 @@ def is_red(colour):
     return len(colour) == 3 and colour[0] > 200 and colour[1] < 60 and colour[2] < 60
 
 
-def is_blue(colour):
-    return len(colour) == 3 and colour[0] < 60 and colour[1] < 60 and colour[2] > 200
+def is_yellow(colour):
+    return len(colour) == 3 and colour[0] > 200 and colour[1] > 200 and colour[2] < 60
 
 
 def is_green(colour):
@@ -266,13 +267,18 @@ def drive(environment, out, screenshots, source_dir, program):
     log("drag and drop on a button: %s" % steps)
     time.sleep(1)
     thumbnail_centre = (round(146 * width / DIALOG_UNITS), round(40 * height / DIALOG_UNITS))
-    # The list has the keyboard after the drop: Down moves on to b.png (blue).
-    press(environment, main, "Down")
+    # The dropped file is the current entry: a.jpg (red) at the end.
+    drop_shot = os.path.join(screenshots, "main-after-drop.png")
+    screenshot(environment, main, drop_shot)
+    check(is_red(pixel(drop_shot, *thumbnail_centre)),
+          "after the drop the dropped a.jpg (red) shows: %s" % (pixel(drop_shot, *thumbnail_centre),))
+    # The list has the keyboard after the drop: Up moves back to d.png (yellow).
+    press(environment, main, "Up")
     time.sleep(1)
-    keys_shot = os.path.join(screenshots, "main-after-down.png")
+    keys_shot = os.path.join(screenshots, "main-after-up.png")
     screenshot(environment, main, keys_shot)
-    check(is_blue(pixel(keys_shot, *thumbnail_centre)),
-          "after the drop Down shows b.png (blue): %s" % (pixel(keys_shot, *thumbnail_centre),))
+    check(is_yellow(pixel(keys_shot, *thumbnail_centre)),
+          "after the drop Up shows d.png (yellow): %s" % (pixel(keys_shot, *thumbnail_centre),))
     # Selecting the first entry, a.jpg, draws it into the thumbnail box.
     click(environment, main, 30, 11)
     time.sleep(1)
@@ -430,7 +436,7 @@ def main():
     settings_path = os.path.join(app, "Quirewick.ini")
     if check(os.path.exists(settings_path), "the settings file beside the program"):
         check(settings_keys(settings_path) == SETTINGS_KEYS,
-              "the twelve keys in order: %s" % settings_keys(settings_path))
+              "the sixteen keys in order: %s" % settings_keys(settings_path))
     check(not os.path.exists(work_folder), "the working folder is gone after the close")
 
     if failures:

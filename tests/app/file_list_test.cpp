@@ -180,6 +180,8 @@ protected:
         for (int index = 0; index < 7; ++index)
             paths.push_back(Path(std::to_wstring(index) + L".jpg"));
         Drop(paths);
+        // The drop selected what it added.
+        SendMessageW(listBox_, LB_SETSEL, FALSE, -1);
         for (int index : selected)
             SendMessageW(listBox_, LB_SETSEL, TRUE, index);
     }
@@ -508,6 +510,8 @@ TEST_F(ImageListTest, HorizontalExtentFollowsTheWidestName)
     EXPECT_GT(SendMessageW(listBox_, LB_GETHORIZONTALEXTENT, 0, 0), client.right)
         << "the long name does not fit, so the list scrolls";
 
+    // The drop selected what it added.
+    SendMessageW(listBox_, LB_SETSEL, FALSE, -1);
     SendMessageW(listBox_, LB_SETSEL, TRUE, 1);
     DeleteSelection(testState.fileListBox, testState.sourceList);
     expectExtent({L"mid_length_name.jpg"});

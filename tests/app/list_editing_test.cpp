@@ -22,7 +22,7 @@
 #include "platform/handles.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/file_tree.h"
-#include "tests/common/list_box_items.h"
+#include "tests/common/list_box.h"
 #include "tests/common/main_dialog_run.h"
 #include "tests/common/test_state.h"
 #include "tests/common/test_windows.h"

@@ -23,7 +23,7 @@
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
-#include "tests/common/list_box_items.h"
+#include "tests/common/list_box.h"
 #include "tests/common/main_dialog_run.h"
 #include "tests/common/mouse_input.h"
 #include "tests/common/test_windows.h"
@@ -202,10 +202,7 @@ protected:
 
     std::vector<std::wstring> SourceNames()
     {
-        std::vector<std::wstring> names;
-        for (const std::wstring& path : SourcePaths())
-            names.push_back(fs::path(path).filename().wstring());
-        return names;
+        return SourceFileNames();
     }
 
     HWND dialog = nullptr;
@@ -280,6 +277,11 @@ const ListCommandCase listCommandCases[] = {
     // Home alone selects every entry, also where the list box would go to its first entry.
     {"SelectAllHome", CMD_SELECT_ALL, VK_HOME, false, {2},
      {L"a.png", L"b.jpg", L"c.png", L"d.bmp"}, {0, 1, 2, 3}},
+    // The selected entries go to the top or the end in their order, and stay selected.
+    {"MoveToTop", CMD_MOVE_TO_TOP, VK_HOME, true, {1, 3}, {L"b.jpg", L"d.bmp", L"a.png", L"c.png"},
+     {0, 1}},
+    {"MoveToEnd", CMD_MOVE_TO_END, VK_END, true, {0, 2}, {L"b.jpg", L"d.bmp", L"a.png", L"c.png"},
+     {2, 3}},
 };
 
 class ListCommandTest : public MainDialogTest, public testing::WithParamInterface<ListCommandCase> {};
@@ -335,7 +337,7 @@ struct NotAcceleratorCase {
 
 // Only the exact modifiers count: these reach the focused window as usual.
 const NotAcceleratorCase notAcceleratorCases[] = {
-    {VK_UP, false, false},   {VK_DOWN, false, false},  {VK_HOME, true, false},
+    {VK_UP, false, false},   {VK_DOWN, false, false},  {VK_END, false, false},
     {VK_HOME, false, true},  {VK_DELETE, false, true}, {'A', false, false},
     {VK_ESCAPE, true, false}, {VK_RETURN, false, false}, {VK_TAB, false, false},
 };
@@ -555,10 +557,10 @@ TEST_P(CloseTest, CloseTakesEverythingDown)
     std::vector<std::wstring> names;
     for (const wchar_t* key = keys; key < keys + length && *key; key += wcslen(key) + 1)
         names.push_back(key);
-    const std::vector<std::wstring> expected = {L"preview_x", L"preview_y", L"preview_width",
-                                                L"preview_height", L"size", L"yoko",
-                                                L"yohaku", L"ue", L"noZoom", L"quality",
-                                                L"lossless", L"dpi"};
+    const std::vector<std::wstring> expected = {
+        L"preview_x", L"preview_y", L"preview_width", L"preview_height", L"main_x", L"main_y",
+        L"main_width", L"main_height", L"size", L"yoko", L"yohaku", L"ue", L"noZoom", L"quality",
+        L"lossless", L"dpi"};
     EXPECT_EQ(names, expected);
     DestroyAcceleratorTable(accelerators);
 }

@@ -43,7 +43,7 @@ Blob FindBlob(const wchar_t* type, const wchar_t* name)
 constexpr DWORD CHILD = WS_CHILD | WS_VISIBLE;
 // Template order is the tab order: the settings button follows the create button.
 const ExpectedDialogItem mainControls[] = {
-    {IDC_FILE_LIST, L"LISTBOX", L"", 7, 7, 108, 165,
+    {IDC_FILE_LIST, L"LISTBOX", L"", 7, 7, 108, 152,
      CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT
          | LBS_EXTENDEDSEL},
     {IDC_THUMBNAIL, L"EDIT", L"", 120, 7, 52, 67,
@@ -53,6 +53,7 @@ const ExpectedDialogItem mainControls[] = {
     {IDC_DELETE, L"BUTTON", L"削除", 122, 113, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
     {IDC_CREATE, L"BUTTON", L"作成...", 122, 158, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
     {IDC_SETTINGS, L"BUTTON", L"設定...", 122, 137, 50, 14, CHILD | WS_TABSTOP | BS_PUSHBUTTON},
+    {IDC_STATUS_LINE, L"STATIC", L"", 7, 162, 108, 10, CHILD | SS_LEFTNOWORDWRAP | SS_NOPREFIX},
 };
 
 TEST(Resources, MainTemplateMatchesItsDesign)
@@ -61,8 +62,8 @@ TEST(Resources, MainTemplateMatchesItsDesign)
     ASSERT_TRUE(dialog.valid);
     EXPECT_EQ(dialog.helpId, 0u);
     EXPECT_EQ(dialog.exStyle, 0u);
-    const DWORD expectedStyle = WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS
-                                | DS_CENTER;
+    const DWORD expectedStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX
+                                | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS | DS_CENTER;
     EXPECT_EQ(dialog.style, expectedStyle) << StyleDifference(dialog.style, expectedStyle);
     EXPECT_EQ(dialog.x, 0);
     EXPECT_EQ(dialog.y, 0);

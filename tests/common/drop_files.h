@@ -8,8 +8,10 @@
 #include <vector>
 
 // DROPFILES followed by the wide paths, each terminated, and one more terminator, in
-// movable global memory. Whoever receives the drop frees it with DragFinish.
-inline HDROP MakeDrop(const std::vector<std::wstring>& paths)
+// movable global memory. point is where the drop was made, in the client area of the
+// window that takes it, as DragQueryPoint gives it; by default the main dialog's margin,
+// off the list. Whoever receives the drop frees it with DragFinish.
+inline HDROP MakeDrop(const std::vector<std::wstring>& paths, POINT point = {1, 1})
 {
     size_t characters = 1;
     for (const std::wstring& path : paths)
@@ -17,7 +19,7 @@ inline HDROP MakeDrop(const std::vector<std::wstring>& paths)
     HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
     auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
     header->pFiles = sizeof(DROPFILES);
-    header->pt = {10, 10};
+    header->pt = point;
     header->fWide = TRUE;
     auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(header) + sizeof(DROPFILES));
     for (const std::wstring& path : paths) {

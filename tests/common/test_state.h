@@ -1,6 +1,8 @@
 #pragma once
 // The main dialog's record for the tests that make a main dialog or drive its parts:
 // one per test program, outliving every dialog made with it, as the program's own does.
+#include <shlwapi.h>
+
 #include "app/main_state.h"
 #include "tests/common/test_windows.h"
 
@@ -35,4 +37,13 @@ inline std::vector<std::wstring> SourcePaths()
     for (const SourceEntry& entry : testState.sourceList)
         paths.push_back(entry.path);
     return paths;
+}
+
+// The file names of the list's entries in order.
+inline std::vector<std::wstring> SourceFileNames()
+{
+    std::vector<std::wstring> names;
+    for (const SourceEntry& entry : testState.sourceList)
+        names.push_back(PathFindFileNameW(entry.path.c_str()));
+    return names;
 }

@@ -333,6 +333,76 @@ TEST_F(SettingsFileTest, KeysAlreadyInTheFileKeepTheirPlaces)
     EXPECT_EQ(after.settings, (PageFlags({&Settings::landscape}, 55)));
 }
 
+// The main window's rectangle goes right after the preview's in a new file, and comes
+// back as it was saved.
+TEST_F(SettingsFileTest, MainRectangleIsSavedBesideThePreviewsAndComesBack)
+{
+    PlacePreview(40, 50, 300, 200);
+    const RECT main = {120, 90, 120 + 520, 90 + 430};
+    SaveSettings(file_, {40, 50, 340, 250}, main, settings_);
+    const Keys keys = SectionKeys(ReadText(), "SystemSetting");
+    const std::vector<std::string> expected = {
+        "preview_x", "preview_y", "preview_width", "preview_height", "main_x", "main_y",
+        "main_width", "main_height", "size", "yoko", "yohaku", "ue", "noZoom", "quality"};
+    EXPECT_EQ(KeyNames(keys), expected);
+    const MainPlacement loaded = LoadMainPlacement(file_);
+    EXPECT_TRUE(loaded.stored);
+    EXPECT_EQ(loaded.main_x, 120);
+    EXPECT_EQ(loaded.main_y, 90);
+    EXPECT_EQ(loaded.main_width, 520);
+    EXPECT_EQ(loaded.main_height, 430);
+    // The preview's keys are as the save without the main window writes them.
+    ExpectPlacement(Reload().placement, 40, 50, 300, 200);
+}
+
+struct MainKeysCase {
+    const char* name;
+    const char* keys;     // the section's lines
+    bool stored;
+};
+
+void PrintTo(const MainKeysCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class MainKeysTest : public SettingsFileTest, public testing::WithParamInterface<MainKeysCase> {};
+
+// Only all four keys make a stored rectangle; a file of the ten keys alone has none.
+TEST_P(MainKeysTest, AllFourKeysOrNone)
+{
+    WriteText(std::string("[SystemSetting]\r\n") + GetParam().keys);
+    EXPECT_EQ(LoadMainPlacement(file_).stored, GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MainKeysTest,
+    testing::Values(
+        MainKeysCase{"all_four", "main_x= 1\r\nmain_y= 2\r\nmain_width= 300\r\nmain_height= 200\r\n", true},
+        MainKeysCase{"height_missing", "main_x= 1\r\nmain_y= 2\r\nmain_width= 300\r\n", false},
+        MainKeysCase{"width_empty", "main_x= 1\r\nmain_y= 2\r\nmain_width=\r\nmain_height= 200\r\n", false},
+        MainKeysCase{"ten_keys_only", "preview_x= 10\r\npreview_y= 10\r\npreview_width= 320\r\n"
+                                      "preview_height= 180\r\nsize=OFF\r\nquality= 90\r\n", false}));
+
+// A rectangle left on a monitor that is gone comes onto the nearest work area.
+TEST_F(SettingsFileTest, MainRectangleOnNoMonitorComesOnScreen)
+{
+    WriteText("[SystemSetting]\r\nmain_x= -4000\r\nmain_y= 300\r\nmain_width= 500\r\n"
+              "main_height= 400\r\n");
+    const MainPlacement loaded = LoadMainPlacement(file_);
+    ASSERT_TRUE(loaded.stored);
+    const RECT placed = {loaded.main_x, loaded.main_y, loaded.main_x + loaded.main_width,
+                         loaded.main_y + loaded.main_height};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromRect(&placed, MONITOR_DEFAULTTONULL), &monitor));
+    RECT inside = {};
+    IntersectRect(&inside, &placed, &monitor.rcWork);
+    EXPECT_TRUE(EqualRect(&inside, &placed));
+    EXPECT_EQ(loaded.main_width, 500);
+    EXPECT_EQ(loaded.main_height, 400);
+}
+
 // The settings file lies beside the executable and bears its base name.
 TEST(SettingsPathTest, IsTheExecutablePathWithTheIniExtension)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// What a list box shows, read through its own messages.
+// What a list box shows, read back through its own messages.
 #include <windows.h>
 
 #include <string>
@@ -17,6 +17,7 @@ inline std::vector<std::wstring> ListBoxItems(HWND listBox)
     return items;
 }
 
+// The selected items' indices, ascending.
 inline std::vector<int> SelectedItems(HWND listBox)
 {
     const int count = static_cast<int>(SendMessageW(listBox, LB_GETSELCOUNT, 0, 0));
