@@ -132,12 +132,12 @@ def is_yellow(colour):
     return len(colour) == 3 and colour[0] > 200 and colour[1] > 200 and colour[2] < 60
 
 
+def is_blue(colour):
+    return len(colour) == 3 and colour[0] < 60 and colour[1] < 60 and colour[2] > 200
+
+
 def is_green(colour):
     return len(colour) == 3 and colour[0] < 60 and colour[1] > 100 and colour[2] < 60
-
-
-def is_yellow(colour):
-    return len(colour) == 3 and colour[0] > 200 and colour[1] > 200 and colour[2] < 60
 
 
 def key_to_focus(environment, key):

@@ -641,6 +641,8 @@ TEST_F(ImageListTest, AMultiPageTiffShowsItsPageCount)
         pageCounts.push_back(entry.pageCount);
     EXPECT_EQ(pageCounts, (std::vector<unsigned>{3, 1, 1, 2, 1}));
 
+    // The drop selected what it added: the first two alone are turned and moved.
+    SendMessageW(listBox_, LB_SETSEL, FALSE, -1);
     SendMessageW(listBox_, LB_SETSEL, TRUE, 0);
     SendMessageW(listBox_, LB_SETSEL, TRUE, 1);
     TurnSelection(testState.fileListBox, testState.sourceList, 1);

@@ -205,6 +205,10 @@ def drive(session, sources):
     visible = listed.height // listed.item_height
     check(len(listed.texts) == 50 and visible < 50, "50 entries, %d shown" % visible)
 
+    # The drop leaves the dropped entries selected; a click makes one the selection.
+    session.click(listed.x(), listed.row_y(0))
+    check(session.listed().selected == [0], "a click selects one: %s" % session.listed().selected)
+
     # The right button on an entry that is not selected selects it, and the menu is for it.
     clicked = listed.texts[2]
     listed = change(lambda: (session.click(listed.x(), listed.row_y(2), button=3),

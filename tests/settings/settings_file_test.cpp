@@ -343,7 +343,8 @@ TEST_F(SettingsFileTest, MainRectangleIsSavedBesideThePreviewsAndComesBack)
     const Keys keys = SectionKeys(ReadText(), "SystemSetting");
     const std::vector<std::string> expected = {
         "preview_x", "preview_y", "preview_width", "preview_height", "main_x", "main_y",
-        "main_width", "main_height", "size", "yoko", "yohaku", "ue", "noZoom", "quality"};
+        "main_width", "main_height", "size", "yoko", "yohaku", "ue", "noZoom", "quality",
+        "lossless", "dpi"};
     EXPECT_EQ(KeyNames(keys), expected);
     const MainPlacement loaded = LoadMainPlacement(file_);
     EXPECT_TRUE(loaded.stored);
