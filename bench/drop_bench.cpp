@@ -79,8 +79,8 @@ int ListCount()
 struct Probe {
     HWND window = nullptr;
     std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
     double longest = 0;
-    int answers = 0;
     void Run()
     {
         while (!stop.load()) {
@@ -88,9 +88,9 @@ struct Probe {
             DWORD_PTR result = 0;
             SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
             longest = std::max(longest, Now() - start);
-            ++answers;
             Sleep(10);
         }
+        finished.store(true);
     }
 };
 
@@ -127,7 +127,12 @@ DropTiming TimeDrop(HWND dialog, const std::wstring& folder, int expected)
     }
     // Whatever follows the listing (the status line's sums among it) runs under the probe too.
     PumpFor(1.0);
+    // The window answers the message in flight, if any, before the probe can end.
     probe.stop.store(true);
+    while (!probe.finished.load()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpAll();
+    }
     prober.join();
     return {listed, probe.longest, ListCount()};
 }
