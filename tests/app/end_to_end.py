@@ -75,6 +75,20 @@ def visible_windows(environment, title=None, pid=None):
             if run(environment, "xdotool", "getwindowname", str(window)).rstrip("\n") == title]
 
 
+def settled_window(environment, title, pid, timeout=60):
+    """The one visible window of pid with title, once the same one has been seen on two
+    looks in a row: Wine may replace a top-level window's X window as it first
+    places and shows it."""
+    seen = []
+
+    def settled():
+        found = visible_windows(environment, title, pid)
+        seen.append(found[0] if len(found) == 1 else None)
+        return seen[-1] if len(seen) > 1 and seen[-1] is not None and seen[-1] == seen[-2] \
+            else None
+    return wait_for(settled, timeout, "the %s window" % title)
+
+
 def wait_for(condition, timeout, what):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -241,8 +255,7 @@ def check_pdf(pdf, first_jpeg, source_dir):
 def drive(environment, out, screenshots, source_dir, program):
     sources = make_sources(os.path.join(out, "sources"))
     pid = program.pid  # wine execs the program in its own process: X windows carry it
-    main = wait_for(lambda: visible_windows(environment, "Quirewick", pid), 60,
-                    "the main window")[0]
+    main = settled_window(environment, "Quirewick", pid)
     log("main window %#x at %s" % (main, geometry(environment, main)))
 
     # The program sends its own icons once the window shows: 32 x 32 from the large

@@ -22,8 +22,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import (check, failures, log, run, visible_windows, wait_for,  # noqa: E402
-                        wine_environment)
+from end_to_end import (check, failures, log, run, settled_window,  # noqa: E402
+                        visible_windows, wait_for, wine_environment)
 import xdnd_drop  # noqa: E402
 
 # The menu's items as the Down key walks them, separators skipped.
@@ -390,8 +390,7 @@ def main():
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
     session = None
     try:
-        main_window = wait_for(lambda: visible_windows(environment, "Quirewick", program.pid), 60,
-                               "the main window")[0]
+        main_window = settled_window(environment, "Quirewick", program.pid)
         session = Session(environment, probe, program, main_window, shots)
         exit_code = drive(session, sources)
     except Exception as problem:  # report, then make sure the program is gone

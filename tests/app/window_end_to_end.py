@@ -165,8 +165,7 @@ def start_program(environment, app, arguments, errors):
                                env=environment, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=errors)
     started.append(program)
-    window = e2e.wait_for(lambda: e2e.visible_windows(environment, "Quirewick", program.pid), 60,
-                          "the main window")[0]
+    window = e2e.settled_window(environment, "Quirewick", program.pid)
     time.sleep(1.5)
     return program, window
 
