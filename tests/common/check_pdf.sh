@@ -13,6 +13,13 @@
 #                             point) has at pixel X,Y, counted from the top left, a
 #                             colour within TOL of RRGGBB in every channel
 #   --pdfjs                   pdf.js opens every page and decodes every image on it
+#   --flate-image I W H COLOUR BPC  image I is W x H pixels of COLOUR (gray, rgb or
+#                             index) at BPC bits a component, encoded with Flate
+#   --exact P SOURCE.ppm      page P, one point a pixel of SOURCE.ppm, shows every
+#                             pixel exactly: rendered at 4 x 72 dpi, each pixel is a
+#                             4 x 4 block of its colour (poppler smooths an image drawn
+#                             at less than four times its size, even one to one)
+#   --info KEY VALUE          pdfinfo -isodates reads the document's KEY as VALUE
 # Any warning or error a tool prints on stderr fails its check. Prints one line per
 # failed check and exits 1 if any failed. Relative paths count from the current folder.
 set -u
@@ -47,6 +54,10 @@ need_pdfinfo() {
 
 need_images() {
     [ -f "$work/images.out" ] || run images pdfimages -list "$pdf"
+}
+
+need_info() {
+    [ -f "$work/info.out" ] || run info pdfinfo -isodates "$pdf"
 }
 
 need_extract() {
@@ -130,6 +141,28 @@ check_pdfjs() {
     run pdfjs node "$here/pdfjs_check.mjs" "$pdf" || return
 }
 
+check_flate_image() {
+    need_images || return
+    local line
+    line=$(tail -n +3 "$work/images.out" | awk -v n="$1" '$2 == n { print $4, $5, $6, $8, $9 }')
+    [ "$line" = "$2 $3 $4 $5 image" ] ||
+        fail "pdfimages -list: image $1 is '$line', expected '$2 $3 $4 $5 image'"
+}
+
+check_exact() {
+    run render$1 pdftoppm -r 288 -f "$1" -l "$1" -singlefile "$pdf" "$work/exact$1" || return
+    local result
+    result=$(python3 "$here/compare_render.py" "$work/exact$1.ppm" "$2" 4 2>&1) ||
+        fail "pdftoppm: page $1 against $2: $result"
+}
+
+check_info() {
+    need_info || return
+    local value
+    value=$(sed -n "s/^$1: *//p" "$work/info.out")
+    [ "$value" = "$2" ] || fail "pdfinfo: $1 is '$value', expected '$2'"
+}
+
 run qpdf qpdf --check "$pdf" && grep -q "No syntax or stream encoding errors" "$work/qpdf.out" \
     || fail "qpdf --check: $(cat "$work/qpdf.out")"
 
@@ -142,6 +175,9 @@ while [ $# -gt 0 ]; do
     --extract) check_extract "$2" "$3"; shift 3 ;;
     --pixel) check_pixel "$2" "$3" "$4" "$5" "$6"; shift 6 ;;
     --pdfjs) check_pdfjs; shift ;;
+    --flate-image) check_flate_image "$2" "$3" "$4" "$5" "$6"; shift 6 ;;
+    --exact) check_exact "$2" "$3"; shift 3 ;;
+    --info) check_info "$2" "$3"; shift 3 ;;
     *) fail "unknown check '$1'"; shift ;;
     esac
 done

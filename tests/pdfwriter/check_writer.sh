@@ -1,7 +1,7 @@
 #!/bin/bash
 # check_writer.sh OUTPUT_FOLDER: judges every NAME.pdf that a writer test left
-# there by the checks in NAME.args (one argument a line), with the shared checker,
-# and by those in NAME.extras, if there is one, with check_writer_extras.sh.
+# there by the checks in NAME.args and, if there is one, NAME.extras (one argument a
+# line), with the shared checker.
 # Fails when any check fails or when there is nothing to check.
 set -u
 out=$1
@@ -14,13 +14,9 @@ for args in *.args; do
     [ -e "$args" ] || break
     name=${args%.args}
     mapfile -t checks < "$args"
-    passed=1
-    bash "$checker" "$name.pdf" "${checks[@]}" || passed=0
-    if [ -f "$name.extras" ]; then
-        mapfile -t extras < "$name.extras"
-        bash "$here/check_writer_extras.sh" "$name.pdf" "${extras[@]}" || passed=0
-    fi
-    if [ "$passed" = 1 ]; then
+    extras=()
+    [ -f "$name.extras" ] && mapfile -t extras < "$name.extras"
+    if bash "$checker" "$name.pdf" "${checks[@]}" "${extras[@]}"; then
         echo "ok   $name.pdf"
     else
         status=1

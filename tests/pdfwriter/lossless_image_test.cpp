@@ -1,7 +1,7 @@
 // Lossless pages and the document information: the classifier's forms, the
 // encoder's data and the writer's Flate image objects, through saved PDFs that
-// check_writer.sh has independent readers judge (NAME.args for the shared checks,
-// NAME.extras for check_writer_extras.sh's), and the writer's structural check.
+// check_writer.sh has independent readers judge (the checks in NAME.args and
+// NAME.extras), and the writer's structural check.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
