@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_saved_file.h"
 #include "fuzz/pdf_structure_check.h"
 #include "pdfwriter/lossless_image.h"
 #include "pdfwriter/pdf_writer.h"
@@ -27,53 +28,11 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct FuzzFile {
-    Bytes bytes;
-    bool open = false;
-};
-
-int GetBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    const FuzzFile& file = *static_cast<const FuzzFile*>(param);
-    if (size == 0 || uint64_t(position) + size > file.bytes.size())
-        std::abort();
-    std::memcpy(buffer, file.bytes.data() + position, size);
-    return 1;
-}
-
-int Reopen(void* source, FPDF_FILEACCESS* access)
-{
-    FuzzFile& file = *static_cast<FuzzFile*>(source);
-    if (file.open)
-        std::abort();
-    file.open = true;
-    access->m_FileLen = static_cast<uint32_t>(file.bytes.size());
-    access->m_GetBlock = GetBlock;
-    access->m_Param = &file;
-    return 1;
-}
-
-void Close(void* param)
-{
-    static_cast<FuzzFile*>(param)->open = false;
-}
-
 int AppendToBytes(void* param, const unsigned char* data, size_t size)
 {
     Bytes& bytes = *static_cast<Bytes*>(param);
     bytes.insert(bytes.end(), data, data + size);
     return 1;
-}
-
-struct Sink {
-    FPDF_FILEWRITE base;
-    std::string bytes;
-};
-
-int WriteBlock(FPDF_FILEWRITE* self, const void* data, uint32_t size)
-{
-    reinterpret_cast<Sink*>(self)->bytes.append(static_cast<const char*>(data), size);
-    return size > 0;
 }
 
 uint32_t ColourAt(const unsigned char* pixel)
@@ -161,16 +120,6 @@ void CheckDataDecodeToPixels(const Bytes& data, const FPDF_FLATEFORM& form, cons
     }
 }
 
-void ChangeBeforeSave(FuzzFile& file, unsigned change)
-{
-    switch (change) {
-    case 1: file.bytes.push_back(0); break;
-    case 2: file.bytes.pop_back(); break;
-    case 3: file.bytes[0] ^= 0x01; break;
-    default: break;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -212,13 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     CheckDataDecodeToPixels(encoded, form, pixels);
 
-    FuzzFile file{encoded};
-    FPDF_FILEACCESS access{static_cast<uint32_t>(file.bytes.size()), GetBlock, &file};
-    if (byReference) {
-        access.m_Reopen = Reopen;
-        access.m_Close = Close;
-        access.m_Source = &file;
-    }
+    SavedFuzzFile file{encoded};
+    FPDF_FILEACCESS access = SavedFuzzFileAccess(file, byReference);
     FPDF_DOCUMENT document = FPDF_CreateNewDocument();
     FPDF_PAGE page = FPDFPage_New(document, 0, width, height);
     FPDF_PAGEOBJECT object = FPDFPageObj_NewImageObj(document);
@@ -230,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FPDF_ClosePage(page);
     ChangeBeforeSave(file, change);
 
-    Sink sink{{1, WriteBlock}, {}};
+    FuzzSink sink{{1, WriteToFuzzSink}, {}};
     const bool saved = FPDF_SaveAsCopy(document, &sink.base, 0);
     FPDF_CloseDocument(document);
     if (file.open || saved != (change == 0))
