@@ -12,14 +12,15 @@ bash "$here/scripts/setup.sh" >/dev/null
 . "$here/bench/bench_build.sh"
 build_bench drop_bench
 
-# Small photos, every file a copy of one, named as a camera names them.
+# Small photos from the project's own picture script (the same on every machine),
+# every file a copy of one, named as a camera names them.
 folders=()
 for count in 1000 5000; do
     folder="$build/bench/drop$count"
     if [ ! -f "$folder.complete" ]; then
         rm -rf "$folder"
         mkdir -p "$folder"
-        convert -size 64x48 plasma:fractal -seed 7 -quality 85 "$folder/IMG_00001.jpg"
+        python3 "$here/scripts/make_plasma.py" 64 48 7 -quality 85 "$folder/IMG_00001.jpg"
         python3 - "$folder" "$count" <<'COPIES'
 import shutil, sys
 folder, count = sys.argv[1], int(sys.argv[2])

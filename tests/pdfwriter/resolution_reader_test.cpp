@@ -93,7 +93,7 @@ const FixtureCase kFixtures[] = {
     {"jfif_20000dpi.jpg", 0, false, 0, 0},
     {"jfif_zero_density.jpg", 0, false, 0, 0},
     // Units 0: an aspect ratio, no resolution.
-    {"jfif_aspect_only.jpg", 0, false, 0, 0},
+    {"jfif_without_density_unit.jpg", 0, false, 0, 0},
     {"exif_300dpi.jpg", 0, true, 300, 300},   // Motorola byte order
     {"exif_per_cm_intel.jpg", 0, true, 118 * kCm, 59 * kCm},
     // Without ResolutionUnit, inches.
