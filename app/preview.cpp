@@ -214,15 +214,19 @@ void OnPictureDecoded(Preview& preview)
     if (!preview.decoder)
         return;
     const SourceEntry current = CurrentOf(preview);
-    bool currentArrived = false;
+    bool repaint = false;
     for (DecodeResult& result : TakeDecodedPictures(*preview.decoder)) {
         ++preview.decodeCount;
-        currentArrived = currentArrived || result.request.entry == current;
+        // A picture asked for again in another box is asked for at the next paint,
+        // which leaves it out if this one covers that box.
+        repaint = repaint || result.request.entry == current || result.askAgain;
+        if (result.askAgain)
+            preview.requested.clear();
         StorePicture(preview.cache, result.request.entry, result.bitmap, result.fullSize,
                      current);
     }
     NoteWhetherDecoded(preview);
-    if (currentArrived)
+    if (repaint)
         InvalidatePreviewWindows(preview);
 }
 

@@ -38,17 +38,36 @@ bool TakeRequest(PreviewDecoder& decoder, DecodeRequest& request)
     decoder.waiting.pop_front();
     decoder.running = true;
     decoder.runningRequest = request;
+    decoder.runningSuperseded = false;
     return true;
 }
 
-void DeliverPicture(PreviewDecoder& decoder, const DecodeResult& result)
+void DeliverPicture(PreviewDecoder& decoder, DecodeResult result)
 {
     {
         const std::lock_guard<std::mutex> held(decoder.lock);
+        result.askAgain = decoder.runningSuperseded;
         decoder.done.push_back(result);
         decoder.running = false;
     }
     PostMessageW(decoder.receiver, MSG_PICTURE_DECODED, 0, 0);
+}
+
+// A request for an entry whose picture is being made or waits to be taken is left
+// out; when it asks for another box, that picture says so.
+bool LeaveOutForItsPicture(PreviewDecoder& decoder, const DecodeRequest& request)
+{
+    if (decoder.running && request.entry == decoder.runningRequest.entry) {
+        decoder.runningSuperseded |= !(request == decoder.runningRequest);
+        return true;
+    }
+    for (DecodeResult& result : decoder.done) {
+        if (result.request.entry == request.entry) {
+            result.askAgain |= !(request == result.request);
+            return true;
+        }
+    }
+    return false;
 }
 
 void RunDecoder(PreviewDecoder* decoder)
@@ -93,7 +112,7 @@ void RequestPictures(PreviewDecoder& decoder, const std::vector<DecodeRequest>& 
         const std::lock_guard<std::mutex> held(decoder.lock);
         decoder.waiting.clear();
         for (const DecodeRequest& request : requests)
-            if (!(decoder.running && request == decoder.runningRequest))
+            if (!LeaveOutForItsPicture(decoder, request))
                 decoder.waiting.push_back(request);
     }
     decoder.wake.notify_one();

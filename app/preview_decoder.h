@@ -32,6 +32,7 @@ struct DecodeResult {
     DecodeRequest request;
     HBITMAP bitmap = nullptr;  // upright, on white; null when the file does not decode
     bool fullSize = false;     // the file's own size
+    bool askAgain = false;     // a request for this entry in another box was left out
 };
 
 // Made by StartPreviewDecoder; the thread runs until the decoder is destroyed, which
@@ -48,6 +49,7 @@ struct PreviewDecoder {
     std::deque<DecodeRequest> waiting;   // in the order they are to be decoded
     bool running = false;                // a decode has been taken and is not done
     DecodeRequest runningRequest;
+    bool runningSuperseded = false;      // its entry was asked for again, in another box
     std::vector<DecodeResult> done;      // decoded, not yet taken
     bool stop = false;
     std::thread thread;
@@ -57,8 +59,9 @@ struct PreviewDecoder {
 std::unique_ptr<PreviewDecoder> StartPreviewDecoder(HWND receiver);
 
 // Replaces the requests still waiting with requests, decoded in their order; a decode
-// already running finishes and its picture is delivered all the same. Requests equal
-// to the running one are left out.
+// already running finishes and its picture is delivered all the same. Requests for an
+// entry being decoded or decoded and not yet taken are left out: that picture may
+// already cover the new box, so it arrives marked askAgain and the caller decides then.
 void RequestPictures(PreviewDecoder& decoder, const std::vector<DecodeRequest>& requests);
 
 // The pictures decoded since the last call, oldest first; the caller owns their bitmaps.

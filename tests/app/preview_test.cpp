@@ -733,6 +733,28 @@ TEST_F(Preview, GrowingThePreviewPastItsPictureDecodesOnceMore)
     EXPECT_EQ(2u, Decodes());
 }
 
+// A window-manager resize that comes while the first picture is still being decoded
+// waits for it: the smaller box it asks for is covered, so nothing is decoded again.
+TEST_F(Preview, ShrinkingThePreviewDuringItsDecodeDecodesOnce)
+{
+    const std::wstring photo = folder.File(L"photo.jpg");
+    ASSERT_TRUE(WriteSolidJpeg(photo, 6000, 4000, imageColour));
+    SetWindowPos(preview, nullptr, 0, 0, 760, 620, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowPreviewQuietly();
+    SendMessageW(testState.fileListBox, LB_ADDSTRING, 0, LPARAM(photo.c_str()));
+    testState.sourceList.assign(1, photo);
+    SendMessageW(testState.fileListBox, LB_SETSEL, TRUE, 0);
+    RefreshTestPreview();
+    UpdateWindow(thumbnail);
+    ASSERT_TRUE(IsPreviewDecoding(testState.preview));
+    SetWindowPos(preview, nullptr, 0, 0, 300, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(preview);
+    WaitForPreviewPictures();
+    EXPECT_EQ(1u, DecodesOf(photo));
+    EXPECT_EQ(1u, Decodes());
+    EXPECT_TRUE(NearColour(CentreOf(preview), imageColour));
+}
+
 // The preview comes up while the button is still down over the thumbnail box; the
 // window manager's offer of the focus to the new window is refused all the same.
 TEST_F(Preview, HeldClickInTheThumbnailBoxLeavesTheFocusOnTheList)
