@@ -87,6 +87,24 @@ void SkipBytes(j_decompress_ptr info, long count)
                  JERR_FILE_READ);
 }
 
+// A JPEG in memory; as for a file, its end is an error.
+boolean FailAtTheEnd(j_decompress_ptr info)
+{
+    FailJpeg(reinterpret_cast<j_common_ptr>(info), HRESULT_FROM_WIN32(ERROR_HANDLE_EOF),
+             JERR_INPUT_EOF);
+}
+
+void SkipInMemory(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr& source = *info->src;
+    const size_t skipped = size_t(count) < source.bytes_in_buffer ? size_t(count)
+                                                                  : source.bytes_in_buffer;
+    source.next_input_byte += skipped;
+    source.bytes_in_buffer -= skipped;
+}
+
 struct DecodeJob {
     UINT shownWidth;
     UINT shownHeight;
@@ -95,7 +113,7 @@ struct DecodeJob {
 
 // libjpeg's whole run, from the header to the end marker. Only plain data lives in this
 // frame: libjpeg's errors longjmp back into it.
-HRESULT DecompressScaled(FileSource* source, const DecodeJob* job)
+HRESULT DecompressScaled(jpeg_source_mgr* source, const DecodeJob* job)
 {
     jpeg_decompress_struct info;
     JpegErrors errors;
@@ -106,12 +124,7 @@ HRESULT DecompressScaled(FileSource* source, const DecodeJob* job)
     }
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = kDecodeMemoryLimit;
-    source->manager.init_source = StartSource;
-    source->manager.fill_input_buffer = FillBuffer;
-    source->manager.skip_input_data = SkipBytes;
-    source->manager.resync_to_restart = jpeg_resync_to_restart;
-    source->manager.term_source = EndSource;
-    info.src = &source->manager;
+    info.src = source;
     jpeg_read_header(&info, TRUE);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
@@ -156,28 +169,43 @@ HRESULT DecompressScaled(FileSource* source, const DecodeJob* job)
     return S_OK;
 }
 
+// A failed decode leaves no bitmap behind.
+HRESULT Decompress(jpeg_source_mgr* source, UINT shownWidth, UINT shownHeight, ScaledJpeg* result)
+{
+    const DecodeJob job = {shownWidth, shownHeight, result};
+    const HRESULT status = DecompressScaled(source, &job);
+    if (FAILED(status)) {
+        if (result->bitmap)
+            DeleteObject(result->bitmap);
+        *result = ScaledJpeg();
+    }
+    return status;
+}
+
 }  // namespace
+
+bool CoversFittedPicture(uint64_t width, uint64_t height, UINT fullWidth, UINT fullHeight,
+                         UINT shownWidth, UINT shownHeight)
+{
+    if (fullWidth == 0 || fullHeight == 0 || (shownWidth == 0 && shownHeight == 0))
+        return width >= fullWidth && height >= fullHeight;
+    // The fitted size in integers: the side that meets the box is the box's own, the
+    // other one is in proportion, to the nearest pixel.
+    const bool widthMeets = shownHeight == 0 ||
+        (shownWidth != 0 && uint64_t(shownWidth) * fullHeight <= uint64_t(shownHeight) * fullWidth);
+    if (widthMeets)
+        return width >= shownWidth && height >= ProportionalSide(fullHeight, shownWidth, fullWidth);
+    return height >= shownHeight && width >= ProportionalSide(fullWidth, shownHeight, fullHeight);
+}
 
 UINT PickJpegScale(UINT fullWidth, UINT fullHeight, UINT shownWidth, UINT shownHeight)
 {
     if (fullWidth == 0 || fullHeight == 0 || (shownWidth == 0 && shownHeight == 0))
         return 1;
-    // The fitted size in integers: the side that meets the box is the box's own, the
-    // other one is in proportion, to the nearest pixel.
-    uint64_t fittedWidth = 0;
-    uint64_t fittedHeight = 0;
-    const bool widthMeets = shownHeight == 0 ||
-        (shownWidth != 0 && uint64_t(shownWidth) * fullHeight <= uint64_t(shownHeight) * fullWidth);
-    if (widthMeets) {
-        fittedWidth = shownWidth;
-        fittedHeight = ProportionalSide(fullHeight, shownWidth, fullWidth);
-    } else {
-        fittedHeight = shownHeight;
-        fittedWidth = ProportionalSide(fullWidth, shownHeight, fullHeight);
-    }
     for (UINT denominator : {8u, 4u, 2u}) {
-        if (ScaledSide(fullWidth, denominator) >= fittedWidth &&
-            ScaledSide(fullHeight, denominator) >= fittedHeight)
+        if (CoversFittedPicture(ScaledSide(fullWidth, denominator),
+                                ScaledSide(fullHeight, denominator), fullWidth, fullHeight,
+                                shownWidth, shownHeight))
             return denominator;
     }
     return 1;
@@ -199,14 +227,29 @@ HRESULT DecodeScaledJpeg(const wchar_t* path, UINT shownWidth, UINT shownHeight,
         return HRESULT_FROM_WIN32(GetLastError());
     }
     FileSource source = {};
+    source.manager.init_source = StartSource;
+    source.manager.fill_input_buffer = FillBuffer;
+    source.manager.skip_input_data = SkipBytes;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = EndSource;
     source.file = file.get();
     source.buffer = buffer.get();
-    const DecodeJob job = {shownWidth, shownHeight, result};
-    const HRESULT status = DecompressScaled(&source, &job);
-    if (FAILED(status)) {
-        if (result->bitmap)
-            DeleteObject(result->bitmap);
-        *result = ScaledJpeg();
-    }
-    return status;
+    return Decompress(&source.manager, shownWidth, shownHeight, result);
+}
+
+HRESULT DecodeScaledJpegBytes(const unsigned char* data, size_t size, UINT shownWidth,
+                              UINT shownHeight, ScaledJpeg* result)
+{
+    if (!result || (!data && size != 0))
+        return E_INVALIDARG;
+    *result = ScaledJpeg();
+    jpeg_source_mgr source = {};
+    source.next_input_byte = data;
+    source.bytes_in_buffer = size;
+    source.init_source = StartSource;
+    source.fill_input_buffer = FailAtTheEnd;
+    source.skip_input_data = SkipInMemory;
+    source.resync_to_restart = jpeg_resync_to_restart;
+    source.term_source = EndSource;
+    return Decompress(&source, shownWidth, shownHeight, result);
 }

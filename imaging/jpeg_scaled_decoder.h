@@ -4,6 +4,9 @@
 // entropy decoding, where WIC (under Wine) can only decode the whole picture.
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+
 // What DecodeScaledJpeg returns for a JPEG it leaves to WIC: CMYK and YCCK (Adobe)
 // pictures, whose colours need the conversion WIC makes, and 12-bit samples.
 constexpr HRESULT kJpegNeedsOtherDecoder = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
@@ -17,6 +20,12 @@ constexpr HRESULT kJpegNeedsOtherDecoder = WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
 // side of 0 sets no limit in that direction, so a box of 0 x 0 takes 1; so does a
 // picture with no pixels.
 UINT PickJpegScale(UINT fullWidth, UINT fullHeight, UINT shownWidth, UINT shownHeight);
+
+// True when a picture of width x height covers, in both directions, fullWidth x
+// fullHeight fitted into the box as PickJpegScale measures it; for a box of 0 x 0 or a
+// picture with no pixels, when it is at least the full size.
+bool CoversFittedPicture(uint64_t width, uint64_t height, UINT fullWidth, UINT fullHeight,
+                         UINT shownWidth, UINT shownHeight);
 
 struct ScaledJpeg {
     HBITMAP bitmap = nullptr;   // the caller's: it deletes it with DeleteObject
@@ -47,3 +56,8 @@ struct ScaledJpeg {
 //    be opened or read; E_INVALIDARG for a null path or result.
 HRESULT DecodeScaledJpeg(const wchar_t* path, UINT shownWidth, UINT shownHeight,
                          ScaledJpeg* result);
+
+// The same for a JPEG held in data[0 .. size), which the caller keeps for the call; its
+// end comes where size says, and data that end before the end marker count as cut.
+HRESULT DecodeScaledJpegBytes(const unsigned char* data, size_t size, UINT shownWidth,
+                              UINT shownHeight, ScaledJpeg* result);

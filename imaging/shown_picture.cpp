@@ -1,5 +1,6 @@
 #include "imaging/shown_picture.h"
 
+#include "imaging/embedded_thumbnail.h"
 #include "imaging/image_decode.h"
 #include "imaging/image_transform.h"
 #include "imaging/jpeg_scaled_decoder.h"
@@ -44,10 +45,11 @@ HRESULT DecodeShownPicture(IWICImagingFactory* factory, const wchar_t* path, int
     const UINT ownWidth = TurnsAQuarter(orientation) ? boxHeight : boxWidth;
     const UINT ownHeight = TurnsAQuarter(orientation) ? boxWidth : boxHeight;
     ScaledJpeg jpeg;
-    HRESULT status = DecodeScaledJpeg(path, ownWidth, ownHeight, &jpeg);
+    const bool thumbnail = DecodeEmbeddedThumbnail(path, ownWidth, ownHeight, &jpeg);
+    HRESULT status = thumbnail ? S_OK : DecodeScaledJpeg(path, ownWidth, ownHeight, &jpeg);
     if (SUCCEEDED(status)) {
         picture->bitmap = jpeg.bitmap;
-        picture->fullSize = jpeg.scaleDenominator == 1;
+        picture->fullSize = !thumbnail && jpeg.scaleDenominator == 1;
     } else if (status == kJpegNeedsOtherDecoder || status == WINCODEC_ERR_UNKNOWNIMAGEFORMAT) {
         status = DecodeThroughWic(factory, path, ownWidth, ownHeight, picture);
     }

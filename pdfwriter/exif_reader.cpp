@@ -11,6 +11,10 @@ namespace {
 
 constexpr unsigned char kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr unsigned kOrientationTag = 0x0112;
+constexpr unsigned kCompressionTag = 0x0103;
+constexpr unsigned kThumbnailOffsetTag = 0x0201;
+constexpr unsigned kThumbnailLengthTag = 0x0202;
+constexpr unsigned kJpegCompression = 6;
 constexpr unsigned kExifIfdTag = 0x8769;
 constexpr unsigned kDateTimeOriginalTag = 0x9003;
 constexpr unsigned kAsciiType = 2;
@@ -172,6 +176,45 @@ bool FindDateTimeOriginal(const TiffView& tiff, uint32_t ifdOffset, uint64_t& da
     return ParseDateTime(tiff.data + textOffset, dateTime);
 }
 
+// The offset of the IFD that follows the one at ifdOffset; false when there is none.
+bool FindNextIfd(const TiffView& tiff, uint64_t ifdOffset, uint32_t& nextOffset)
+{
+    unsigned entryCount = 0;
+    return Read16(tiff, ifdOffset, entryCount) &&
+           Read32(tiff, ifdOffset + 2 + entryCount * kEntrySize, nextOffset) && nextOffset != 0;
+}
+
+bool FindLong(const TiffView& tiff, uint64_t ifdOffset, unsigned tag, uint32_t& value)
+{
+    IfdEntry entry{};
+    return FindEntry(tiff, ifdOffset, tag, entry) && entry.type == kLongType &&
+           entry.count == 1 && Read32(tiff, entry.valueField, value);
+}
+
+// A compression entry, when there is one, must say JPEG.
+bool IsJpegCompressed(const TiffView& tiff, uint64_t ifdOffset)
+{
+    IfdEntry entry{};
+    unsigned value = 0;
+    if (!FindEntry(tiff, ifdOffset, kCompressionTag, entry))
+        return true;
+    return entry.type == kShortType && entry.count == 1 && Read16(tiff, entry.valueField, value) &&
+           value == kJpegCompression;
+}
+
+// The thumbnail's place in the TIFF structure, offsets from tiff.data.
+bool FindThumbnail(const TiffView& tiff, uint32_t ifd0, uint32_t& start, uint32_t& length)
+{
+    uint32_t ifd1 = 0;
+    if (!FindNextIfd(tiff, ifd0, ifd1) || !IsJpegCompressed(tiff, ifd1) ||
+        !FindLong(tiff, ifd1, kThumbnailOffsetTag, start) ||
+        !FindLong(tiff, ifd1, kThumbnailLengthTag, length))
+        return false;
+    if (length < 4 || start > tiff.length || tiff.length - start < length)
+        return false;
+    return tiff.data[start] == 0xFF && tiff.data[start + 1] == 0xD8;
+}
+
 // The first Exif APP1 payload met before SOS, whole in source.bytes from payload on:
 // false when there is none. Other APP1 payloads (XMP) are stepped over.
 bool FindExifPayload(JpegSource& source, uint64_t& payload, size_t& payloadLength)
@@ -263,4 +306,36 @@ bool ReadJpegDateTimeOriginal(const unsigned char* data, size_t size, uint64_t& 
         return false;
     const MemorySpan span{data, size};
     return ReadJpegDateTimeOriginal(MemorySpanAccess(span), dateTime);
+}
+
+bool FindExifThumbnail(const unsigned char* segment, size_t length, size_t& offset,
+                       size_t& thumbnailLength)
+{
+    offset = 0;
+    thumbnailLength = 0;
+    TiffView tiff{};
+    uint32_t ifdOffset = 0;
+    uint32_t start = 0;
+    uint32_t size = 0;
+    if (!OpenTiff(segment, length, tiff, ifdOffset) || !FindThumbnail(tiff, ifdOffset, start, size))
+        return false;
+    offset = sizeof kExifHeader + start;
+    thumbnailLength = size;
+    return true;
+}
+
+bool ReadJpegExifThumbnail(const unsigned char* data, size_t size,
+                           std::vector<unsigned char>& thumbnail)
+{
+    thumbnail.clear();
+    if (data == nullptr)
+        return false;
+    const MemorySpan span{data, size};
+    ReadFirstExifPayload(MemorySpanAccess(span), [&](const unsigned char* payload, size_t length) {
+        size_t offset = 0;
+        size_t thumbnailLength = 0;
+        if (FindExifThumbnail(payload, length, offset, thumbnailLength))
+            thumbnail.assign(payload + offset, payload + offset + thumbnailLength);
+    });
+    return !thumbnail.empty();
 }

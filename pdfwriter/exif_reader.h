@@ -1,9 +1,10 @@
 #pragma once
 // The EXIF orientation of a JPEG, how its stored pixels are to be turned or flipped
-// for display, and the date it was taken. Bounded readers of untrusted bytes;
+// for display, the date it was taken and the small copy of it a camera embeds. Bounded readers of untrusted bytes;
 // portable C++17.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pdfwriter/pdf_writer.h"
 
@@ -39,3 +40,19 @@ bool ReadExifDateTimeOriginal(const unsigned char* segment, size_t length, uint6
 bool ReadJpegDateTimeOriginal(const FPDF_FILEACCESS& fileAccess, uint64_t& dateTime);
 // The same for a JPEG held in memory, data[0 .. size).
 bool ReadJpegDateTimeOriginal(const unsigned char* data, size_t size, uint64_t& dateTime);
+
+// Where the JPEG thumbnail that IFD1 (the IFD after IFD0) describes lies in an APP1
+// payload as for ReadExifOrientation: IFD1's entries 0x0201 (its offset) and 0x0202
+// (its length), each LONG of count 1, in either byte order. True with offset counted
+// from segment[0] when the whole thumbnail lies inside the payload, is at least 4 bytes
+// long and starts with SOI, and IFD1's compression entry (0x0103), if there is one, is
+// the SHORT 6 (JPEG). False, offset and thumbnailLength 0, otherwise. Reads nothing
+// outside segment[0 .. length).
+bool FindExifThumbnail(const unsigned char* segment, size_t length, size_t& offset,
+                       size_t& thumbnailLength);
+
+// The bytes of that thumbnail in the JPEG held in data[0 .. size), from the first Exif
+// APP1 segment met walking from SOI to SOS, as ReadJpegOrientation finds it; false,
+// thumbnail empty, when there is none. May throw std::bad_alloc.
+bool ReadJpegExifThumbnail(const unsigned char* data, size_t size,
+                           std::vector<unsigned char>& thumbnail);

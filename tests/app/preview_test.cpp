@@ -411,6 +411,33 @@ TEST_F(Preview, ThumbnailShowsEveryTaggedPhotoUpright)
     }
 }
 
+// The colour of the top-left 8 x 8 block of the upright 16 x 24 orientation pictures,
+// as window shows them.
+COLORREF TopLeftBlockOf(HWND window)
+{
+    const SIZE client = ClientSize(window);
+    const FittedRect r = FitImageRect(client.cx, client.cy, 16, 24);
+    return PixelOf(window, r.x + r.width / 4, r.y + r.height / 6);
+}
+
+// A camera's photo shows its Exif thumbnail (in negated colours here) while the
+// thumbnail box alone is shown, and the photo itself once the preview needs more.
+TEST_F(Preview, ThumbnailBoxShowsTheCamerasThumbnailAndThePreviewThePhoto)
+{
+    const std::wstring photo = std::wstring(QW_ORIENTATION_FIXTURES) + L"\\camera_6.jpg";
+    const COLORREF stored = RGB(0xE0, 0xE0, 0x20);
+    const COLORREF negated = RGB(0x1F, 0x1F, 0xDF);
+    SetList({photo});
+    EXPECT_TRUE(NearColour(TopLeftBlockOf(thumbnail), negated)) << std::hex << TopLeftBlockOf(thumbnail);
+    EXPECT_EQ(100, PictureSizeOf(photo).cx);
+    EXPECT_EQ(150, PictureSizeOf(photo).cy);
+    ShowPreviewQuietly();
+    WaitForPreviewPictures();
+    EXPECT_TRUE(NearColour(TopLeftBlockOf(preview), stored)) << std::hex << TopLeftBlockOf(preview);
+    EXPECT_TRUE(NearColour(TopLeftBlockOf(thumbnail), stored));
+    EXPECT_EQ(2u, DecodesOf(photo));
+}
+
 // On the screen: the assembly's half-transparent picture composed over white. Its
 // 16 x 16 blocks: red at half alpha, transparent black, opaque blue.
 TEST_F(Preview, ThumbnailShowsTransparencyOnWhite)

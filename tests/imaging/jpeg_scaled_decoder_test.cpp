@@ -201,11 +201,19 @@ TEST(DecodeScaledJpeg, RefusesWhatItCannotDecode)
         EXPECT_EQ(c.expected, DecodeScaledJpeg(c.path.c_str(), 200, 200, &result));
         EXPECT_EQ(nullptr, result.bitmap);
         EXPECT_EQ(0u, result.scaleDenominator);
+        // The same bytes in memory end where the file does.
+        if (c.expected == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))
+            continue;
+        const std::vector<uint8_t> bytes = ReadWholeFile(c.path);
+        result.bitmap = reinterpret_cast<HBITMAP>(1);
+        EXPECT_EQ(c.expected, DecodeScaledJpegBytes(bytes.data(), bytes.size(), 200, 200, &result));
+        EXPECT_EQ(nullptr, result.bitmap);
     }
 }
 
 // Damaged copies of a small JPEG, cut at many lengths or with bytes overwritten: each
-// decode either succeeds with a whole picture or fails with nothing, and none crashes.
+// decode either succeeds with a whole picture or fails with nothing, and none crashes;
+// the same bytes in memory decode or fail alike.
 TEST(DecodeScaledJpeg, SurvivesDamagedFiles)
 {
     const std::vector<uint8_t> small = ReadWholeFile(InputPath(L"small.jpg"));
@@ -226,8 +234,14 @@ TEST(DecodeScaledJpeg, SurvivesDamagedFiles)
         const std::wstring path = WriteCopy(folder, L"damaged.jpg", bytes);
         ScaledJpeg result;
         const UINT box = 8 + UINT(random() % 100);
+        ScaledJpeg inMemory;
+        const HRESULT fromMemory =
+            DecodeScaledJpegBytes(bytes.data(), bytes.size(), box, box, &inMemory);
+        const OwnedBitmap ownedInMemory(inMemory.bitmap);
         if (SUCCEEDED(DecodeScaledJpeg(path.c_str(), box, box, &result))) {
             OwnedBitmap owned(result.bitmap);
+            EXPECT_EQ(S_OK, fromMemory);
+            EXPECT_EQ(PixelsOf(result.bitmap).width, PixelsOf(inMemory.bitmap).width);
             ++decoded;
             const Pixels pixels = PixelsOf(result.bitmap);
             EXPECT_GT(pixels.width, 0);
@@ -236,6 +250,7 @@ TEST(DecodeScaledJpeg, SurvivesDamagedFiles)
         } else {
             ++refused;
             EXPECT_EQ(nullptr, result.bitmap);
+            EXPECT_TRUE(FAILED(fromMemory));
         }
     }
     // Both outcomes occur, so the loop reached the decoder's paths of each.

@@ -1,10 +1,13 @@
 // Decodes for a box on the files turbo_inputs.sh makes (a 1001 x 667 photo in several
-// codings) and a committed PNG: which decoder, which scale, and the turn.
+// codings), a committed PNG and camera photos with an Exif thumbnail: which decoder,
+// which scale, the turn, and when the thumbnail stands for the photo.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "imaging/shown_picture.h"
+#include "tests/imaging/test_images.h"
 #include "tests/imaging/turbo_test_files.h"
 
 namespace {
@@ -82,6 +85,73 @@ TEST(ShownPicture, FileThatDoesNotDecodeGivesNoPicture)
     EXPECT_TRUE(FAILED(DecodeShownPicture(nullptr, InputPath(L"missing.jpg").c_str(), 1, 100,
                                           100, &picture)));
     EXPECT_EQ(nullptr, picture.bitmap);
+}
+
+std::wstring CameraPhoto(const wchar_t* name)
+{
+    return std::wstring(QW_ORIENTATION_FIXTURES) + L"\\" + name;
+}
+
+struct CameraCase {
+    const char* name;
+    std::vector<uint8_t> bytes;   // camera_6.jpg tagged 6, or what is made of it
+    UINT boxWidth, boxHeight;
+    int width, height;            // of the picture, upright; 0 x 0: none decodes
+    bool thumbnail;               // the thumbnail's negated colours are shown
+};
+
+std::vector<CameraCase> CameraCases()
+{
+    const std::vector<uint8_t> photo = ReadWholeFile(CameraPhoto(L"camera_6.jpg"));
+    std::vector<uint8_t> cut(photo.begin(), photo.end() - 40);
+    std::vector<uint8_t> trailed = photo;
+    trailed.insert(trailed.end(), {'m', 'o', 't', 'i', 'o', 'n'});
+    return {
+        // 256 x 384 upright, fitted into 91 x 109 at 73 x 109: the 100 x 150 thumbnail
+        // covers it.
+        {"thumbnail_box", photo, 91, 109, 100, 150, true},
+        {"box_the_thumbnail_just_covers", photo, 100, 150, 100, 150, true},
+        {"larger_box", photo, 101, 152, 128, 192, false},
+        {"no_box", photo, 0, 0, 256, 384, false},
+        {"square_thumbnail", ReadWholeFile(CameraPhoto(L"camera_square_thumbnail.jpg")), 91, 109,
+         128, 192, false},
+        // Data after the end marker (a phone's video) leave the thumbnail unread; a file
+        // cut short shows neither.
+        {"data_after_the_end", trailed, 91, 109, 128, 192, false},
+        {"cut", cut, 91, 109, 0, 0, false},
+    };
+}
+
+TEST(ShownPicture, ExifThumbnailStandsForThePhotoInABoxItCovers)
+{
+    TempFolder folder;
+    for (const CameraCase& row : CameraCases()) {
+        SCOPED_TRACE(row.name);
+        const std::wstring path = folder.File(L"photo.jpg");
+        ASSERT_GT(row.bytes.size(), 1000u);
+        ASSERT_TRUE(WriteBytes(path, row.bytes.data(), row.bytes.size()));
+        ShownPicture picture;
+        const HRESULT status =
+            DecodeShownPicture(nullptr, path.c_str(), 6, row.boxWidth, row.boxHeight, &picture);
+        const OwnedBitmap owned(picture.bitmap);
+        if (row.width == 0) {
+            EXPECT_TRUE(FAILED(status));
+            EXPECT_EQ(nullptr, picture.bitmap);
+            continue;
+        }
+        ASSERT_EQ(S_OK, status);
+        const Pixels pixels = PixelsOf(picture.bitmap);
+        EXPECT_EQ(row.width, pixels.width);
+        EXPECT_EQ(row.height, pixels.height);
+        EXPECT_FALSE(picture.fullSize && row.thumbnail);
+        // Upright, the stored bottom-left block (#e0e020) is at the top left; the
+        // thumbnail has it negated (#1f1fdf).
+        const uint8_t* topLeft = pixels.At(20, 20);
+        const uint8_t blue = topLeft[0];
+        const uint8_t red = topLeft[2];
+        EXPECT_EQ(row.thumbnail, blue > 0xB0 && red < 0x60) << int(red) << " " << int(blue);
+        EXPECT_EQ(!row.thumbnail, red > 0xB0 && blue < 0x60) << int(red) << " " << int(blue);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The EXIF orientation readers on crafted APP1 payloads and on JPEG files tagged by
-// exiftool (fixtures/orientation/make_fixtures.sh).
+// The EXIF orientation and thumbnail readers on crafted APP1 payloads and on JPEG
+// files tagged by exiftool (fixtures/orientation/make_fixtures.sh).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +180,118 @@ const Bytes kExifSix = Segment(0xE1, ExifPayload(false, {kSix}));
 const Bytes kExifThree = Segment(0xE1, ExifPayload(true, {{0x0112, 3, 1, 3}}));
 const Bytes kFrame = Segment(0xC0, {8, 0, 16, 0, 24, 1, 1, 0x11, 0});
 const Bytes kScan = Segment(0xDA, {1, 1, 0, 0, 0x3F, 0});
+
+// Values that ThumbnailPayload fills in: where the thumbnail lies and its length.
+constexpr uint32_t kThumbnailHere = 0xFFFFFF01;
+constexpr uint32_t kThumbnailSize = 0xFFFFFF02;
+const Bytes kSmallJpeg = {0xFF, 0xD8, 0xFF, 0xD9, 'x'};
+
+// "Exif\0\0", a TIFF header, IFD0 with the orientation 6 and ifd1 after it, then the
+// thumbnail bytes.
+Bytes ThumbnailPayload(bool bigEndian, std::vector<Entry> ifd1, const Bytes& thumbnail = kSmallJpeg)
+{
+    constexpr uint32_t kIfd1 = 8 + 2 + 12 + 4;
+    const uint32_t thumbnailAt = kIfd1 + 2 + uint32_t(ifd1.size()) * 12 + 4;
+    for (Entry& entry : ifd1) {
+        if (entry.value == kThumbnailHere)
+            entry.value = thumbnailAt;
+        else if (entry.value == kThumbnailSize)
+            entry.value = uint32_t(thumbnail.size());
+    }
+    Bytes out = ExifPayload(bigEndian, {kSix});
+    out.resize(out.size() - 4);
+    Put32(out, kIfd1, bigEndian);
+    Put16(out, unsigned(ifd1.size()), bigEndian);
+    for (const Entry& entry : ifd1) {
+        Put16(out, entry.tag, bigEndian);
+        Put16(out, entry.type, bigEndian);
+        Put32(out, entry.count, bigEndian);
+        if (entry.type == 3) {
+            Put16(out, entry.value, bigEndian);
+            Put16(out, 0, bigEndian);
+        } else {
+            Put32(out, entry.value, bigEndian);
+        }
+    }
+    Put32(out, 0, bigEndian);
+    out.insert(out.end(), thumbnail.begin(), thumbnail.end());
+    return out;
+}
+
+const Entry kJpegCompression = {0x0103, 3, 1, 6};
+const Entry kThumbnailAt = {0x0201, 4, 1, kThumbnailHere};
+const Entry kThumbnailLength = {0x0202, 4, 1, kThumbnailSize};
+
+struct ThumbnailCase {
+    const char* name;
+    Bytes payload;
+    bool found;
+};
+
+class ExifThumbnails : public testing::TestWithParam<ThumbnailCase> {};
+
+// Read from an exact heap block, as Orientation does; a thumbnail found is the bytes
+// after the IFDs, and the same comes out of a whole JPEG holding the payload.
+TEST_P(ExifThumbnails, AreFoundOnlyWhereTheyLieWhole)
+{
+    const Bytes& payload = GetParam().payload;
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[payload.size() + 1]);
+    std::copy(payload.begin(), payload.end(), exact.get());
+    size_t offset = 99;
+    size_t length = 99;
+    ASSERT_EQ(FindExifThumbnail(exact.get(), payload.size(), offset, length), GetParam().found);
+    const Bytes expected = GetParam().found ? Bytes(payload.end() - long(kSmallJpeg.size()),
+                                                    payload.end())
+                                            : Bytes{};
+    EXPECT_EQ(Bytes(exact.get() + offset, exact.get() + offset + length), expected);
+    const Bytes jpeg = Jpeg({kApp0, Segment(0xE1, payload), kFrame, kScan});
+    Bytes thumbnail = {1, 2, 3};
+    EXPECT_EQ(ReadJpegExifThumbnail(jpeg.data(), jpeg.size(), thumbnail), GetParam().found);
+    EXPECT_EQ(thumbnail, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExifThumbnails,
+    testing::Values(
+        ThumbnailCase{"little_endian",
+                      ThumbnailPayload(false, {kJpegCompression, kThumbnailAt, kThumbnailLength}),
+                      true},
+        ThumbnailCase{"big_endian",
+                      ThumbnailPayload(true, {kJpegCompression, kThumbnailAt, kThumbnailLength}),
+                      true},
+        ThumbnailCase{"no_compression_entry", ThumbnailPayload(true, {kThumbnailAt, kThumbnailLength}),
+                      true},
+        ThumbnailCase{"uncompressed",
+                      ThumbnailPayload(false, {{0x0103, 3, 1, 1}, kThumbnailAt, kThumbnailLength}),
+                      false},
+        ThumbnailCase{"no_ifd1", ExifPayload(false, {kSix}), false},
+        ThumbnailCase{"no_length", ThumbnailPayload(false, {kThumbnailAt}), false},
+        ThumbnailCase{"offset_as_short",
+                      ThumbnailPayload(false, {{0x0201, 3, 1, 40}, kThumbnailLength}), false},
+        ThumbnailCase{"length_past_end",
+                      ThumbnailPayload(false, {kThumbnailAt, {0x0202, 4, 1, 6}}), false},
+        ThumbnailCase{"offset_past_end",
+                      ThumbnailPayload(true, {{0x0201, 4, 1, 5000}, kThumbnailLength}), false},
+        ThumbnailCase{"offset_wraps",
+                      ThumbnailPayload(false, {{0x0201, 4, 1, 0xFFFFFFFE}, kThumbnailLength}), false},
+        ThumbnailCase{"length_huge",
+                      ThumbnailPayload(false, {kThumbnailAt, {0x0202, 4, 1, 0xFFFFFFFF}}), false},
+        ThumbnailCase{"length_below_four", ThumbnailPayload(false, {kThumbnailAt, {0x0202, 4, 1, 3}}),
+                      false},
+        ThumbnailCase{"no_soi", ThumbnailPayload(false, {kThumbnailAt, kThumbnailLength},
+                                                 {'a', 'b', 'c', 'd', 'e'}),
+                      false},
+        ThumbnailCase{"ifd1_past_end",
+                      [] {
+                          Bytes payload = ThumbnailPayload(false, {kThumbnailAt, kThumbnailLength});
+                          payload[6 + 8 + 2 + 12] = 0xF0;   // IFD0's next-IFD offset
+                          return payload;
+                      }(),
+                      false},
+        ThumbnailCase{"cut_in_ifd0", Cut(ThumbnailPayload(false, {kThumbnailAt, kThumbnailLength}),
+                                         6 + 8 + 2 + 12 + 2),
+                      false}),
+    [](const testing::TestParamInfo<ThumbnailCase>& info) { return std::string(info.param.name); });
 
 struct FileCase {
     const char* name;
