@@ -1,5 +1,6 @@
 // Preview bench: the real main dialog on the session's display, with large JPEGs given
-// on the command line (one file an entry, each entry timed not yet decoded). Times, in this process, one full WIC decode
+// on the command line (one file an entry, each entry timed not yet decoded): 250
+// photos, then 40 as a camera writes them, with an Exif thumbnail. Times, in this process, one full WIC decode
 // of a file, real clicks on entries not yet decoded with the preview shown and hidden,
 // Down onto the next entry after one second, 30 resize steps of the preview window, and
 // a held Down key (repeats through the input queue) until the display settles; every
@@ -336,6 +337,8 @@ int RunMemoryBench(const std::vector<std::wstring>& files)
     return 0;
 }
 
+constexpr size_t kPhotos = 250;
+
 int RunTimingBench(const std::vector<std::wstring>& files)
 {
     HWND dialog = OpenBenchDialog();
@@ -354,6 +357,8 @@ int RunTimingBench(const std::vector<std::wstring>& files)
 
     TimeClicks(files, true, 2).Print("click, preview shown, both drawn:");
     TimeClicks(files, false, 36).Print("click, preview hidden, thumbnail:");
+    if (files.size() >= kPhotos + 40)
+        TimeClicks(files, false, int(kPhotos) + 2).Print("  the same, camera photos:");
     TimeNextAfterASecond(files).Print("Down after 1 s on an entry, drawn:");
 
     SetPreviewShown(true);
@@ -385,7 +390,7 @@ int wmain(int argc, wchar_t** argv)
     const bool memory = argc > 1 && std::wcscmp(argv[1], L"--memory") == 0;
     const int first = memory ? 2 : 1;
     if (argc - first < (memory ? 40 : 250)) {
-        std::fprintf(stderr, "usage: preview_bench JPEG x 250 | --memory JPEG x 40\n");
+        std::fprintf(stderr, "usage: preview_bench JPEG x 250 [camera JPEG x 40] | --memory JPEG x 40\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -3,8 +3,10 @@
 # Builds bench/preview_bench.cpp against SOURCE_TREE (default: this tree; give an
 # exported older tree to get its figures with the same bench), makes four 4000 x 3000
 # JPEGs (scripts/make_plasma.py) and 250 names for them (links: each name is an entry
-# of its own), and runs the bench under Wine in its own session: the timings, then the
-# peak working set in a process of its own over the first 40 names.
+# of its own), then copies of the four as a camera writes them, with a 160 x 120 Exif
+# thumbnail (ImageMagick and exiftool), and 40 names for those, and runs the bench under
+# Wine in its own session: the timings, then the peak working set in a process of its
+# own over the first 40 names.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/bench}
@@ -19,6 +21,14 @@ for number in 1 2 3 4; do
         python3 "$here/scripts/make_plasma.py" 4000 3000 $number -quality 90 "$images/photo$number.jpg" &
 done
 wait
+for number in 1 2 3 4; do
+    camera="$images/camera$number.jpg"
+    [ -s "$camera" ] && continue
+    convert "$images/photo$number.jpg" -thumbnail 160x120 -strip "$images/small$number.jpg"
+    exiftool -q "-ThumbnailImage<=$images/small$number.jpg" -o "$camera.part" \
+             "$images/photo$number.jpg"
+    mv "$camera.part" "$camera"
+done
 
 bash "$tree/scripts/wine-session.sh" start "$build" >/dev/null
 trap 'bash "$tree/scripts/wine-session.sh" stop "$build" >/dev/null' EXIT
@@ -26,6 +36,11 @@ args=()
 for entry in $(seq -w 1 250); do
     name="$images/entry$entry.jpg"
     [ -e "$name" ] || ln "$images/photo$(( (10#$entry - 1) % 4 + 1 )).jpg" "$name"
+    file="Z:$name"; args+=("${file//\//\\}")
+done
+for entry in $(seq -w 1 40); do
+    name="$images/camera_entry$entry.jpg"
+    [ -e "$name" ] || ln "$images/camera$(( (10#$entry - 1) % 4 + 1 )).jpg" "$name"
     file="Z:$name"; args+=("${file//\//\\}")
 done
 "$build/wine-run.sh" "$build/bench/preview_bench.exe" "${args[@]}"
