@@ -33,8 +33,9 @@ function(quirewick_test name)
   set(out ${CMAKE_BINARY_DIR}/testout/${name})
   file(MAKE_DIRECTORY ${out})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${out})
-  # A test that skips shows as skipped in ctest's summary, never as passed.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  # A test program that skips exits 77 (test_main.cpp): skipped in ctest's summary,
+  # never passed, and a failure beside the skip still fails.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
   if(WIN32)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
   endif()
