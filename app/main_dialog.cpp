@@ -218,12 +218,10 @@ void OnCommand(HWND dialog, WPARAM wParam)
             OnListChanged(state);
         break;
     case CMD_MOVE_TO_TOP:
-        MoveSelectionToTop(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, MoveSelectionToTop);
         break;
     case CMD_MOVE_TO_END:
-        MoveSelectionToEnd(state.fileListBox, state.sourceList);
-        OnListChanged(state);
+        ChangeList(state, MoveSelectionToEnd);
         break;
     case IDC_CREATE:
         if (!state.sourceList.empty())

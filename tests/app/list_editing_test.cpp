@@ -405,6 +405,8 @@ TEST_F(ListEditingTest, UndoAndRedoWalkBackAndForthThroughEveryChange)
     change({2}, command(CMD_TURN_LEFT));
     change({3}, command(CMD_SORT_BY_NAME));
     change({0}, command(CMD_REVERSE));
+    change({2, 4}, command(CMD_MOVE_TO_TOP));
+    change({0}, command(CMD_MOVE_TO_END));
     change({1, 3}, [&] { SendMessageW(dialog, MSG_MOVE_SELECTION, 6, 0); });
     change({5}, command(CMD_SORT_BY_DATE));
     change({0, 5}, command(IDC_DELETE));
