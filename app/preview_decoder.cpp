@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "imaging/image_decode.h"
@@ -102,7 +103,11 @@ std::unique_ptr<PreviewDecoder> StartPreviewDecoder(HWND receiver)
     if (!decoder)
         return nullptr;
     decoder->receiver = receiver;
-    decoder->thread = std::thread(RunDecoder, decoder.get());
+    try {
+        decoder->thread = std::thread(RunDecoder, decoder.get());
+    } catch (const std::system_error&) {
+        return nullptr;   // out of threads: the windows stay blank, the list works on
+    }
     return decoder;
 }
 
