@@ -35,6 +35,9 @@ constexpr int kAtEnd = -1;
 // A drop waits this long for its walk (milliseconds) and lands at once; a longer walk
 // lands when its worker reports, the window answering meanwhile.
 constexpr DWORD kWalkWait = 500;
+// A walked drop that may not land yet is tried again at this pace.
+constexpr UINT_PTR kLandDropsTimerId = 2;
+constexpr UINT kLandDropsRetry = 100;  // milliseconds
 
 MainState& StateOf(HWND dialog)
 {
@@ -137,13 +140,31 @@ void LandDrop(MainState& state, const DroppedItems& items, const EntryTexts& tex
     NameOutputAfterFolders(state, items.folders);
 }
 
+// A drop may land only while the list is the user's alone: no modal window works on
+// the record (the dialog is disabled), no drag holds the mouse and no menu is open, so
+// that a drop never becomes the selection a drag or a menu command is working on.
+bool MayLandDrops(HWND dialog)
+{
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    const bool busy = GetGUIThreadInfo(GetCurrentThreadId(), &thread) &&
+                      (thread.hwndCapture || (thread.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)));
+    return IsWindowEnabled(dialog) && !busy;
+}
+
 // Lands the drops whose walks are done, in drop order, waiting up to wait milliseconds
-// for the oldest. While a modal window is open nothing lands: the save dialog and the
-// settings dialog work on the record.
+// for the oldest; while they may not land, a timer tries again.
 void LandWalkedDrops(MainState& state, DWORD wait)
 {
-    if (!IsWindowEnabled(state.dialog))
+    if (state.dropWalks.empty()) {
+        KillTimer(state.dialog, kLandDropsTimerId);
         return;
+    }
+    if (!MayLandDrops(state.dialog)) {
+        SetTimer(state.dialog, kLandDropsTimerId, kLandDropsRetry, nullptr);
+        return;
+    }
+    KillTimer(state.dialog, kLandDropsTimerId);
     while (const std::unique_ptr<DropWalk> walked = TakeWalkedDrop(state.dropWalks, wait)) {
         LandDrop(state, walked->items, walked->texts, walked->index);
         OnListChanged(state);
@@ -226,13 +247,11 @@ void OnCommand(HWND dialog, WPARAM wParam)
     case IDC_CREATE:
         if (!state.sourceList.empty())
             RunCreateCommand(dialog, state);
-        LandWalkedDrops(state, 0);
         break;
     case IDC_SETTINGS:
         RunSettingsDialog(dialog, state.settings);
         // The quality the size depends on may have changed.
         UpdateStatusLine(state.statusLine, state.sourceList, state.settings.quality);
-        LandWalkedDrops(state, 0);
         break;
     }
 }
@@ -304,6 +323,8 @@ void OnTimer(HWND dialog, WPARAM timer)
 {
     if (timer == kKeyUpTimerId)
         OnKeyUpPoll(StateOf(dialog).preview);
+    else if (timer == kLandDropsTimerId)
+        LandWalkedDrops(StateOf(dialog), 0);
 }
 
 // WM_INITDIALOG returns TRUE: the dialog manager gives the focus to the first control in

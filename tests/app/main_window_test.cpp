@@ -517,6 +517,38 @@ TEST_F(MainWindowTest, FolderDroppedOnAnEntryLandsThereWalked)
     EXPECT_STREQ(testState.outputPath, L"Trip.pdf");
 }
 
+// A walk that ends while a drag holds the mouse or a modal window has the dialog
+// disabled does not land under them: it lands once the list is free again.
+TEST_F(MainWindowTest, WalkedDropWaitsUntilTheListIsFree)
+{
+    Open();
+    DropAt(MakeFiles({L"a.jpg"}), {1, 1});
+    const struct {
+        const char* busy;
+        void (*hold)(HWND dialog, HWND list);
+        void (*release)(HWND dialog);
+    } cases[] = {
+        {"a drag's capture", [](HWND, HWND list) { SetCapture(list); },
+         [](HWND) { ReleaseCapture(); }},
+        {"a modal window", [](HWND dialog, HWND) { EnableWindow(dialog, FALSE); },
+         [](HWND dialog) { EnableWindow(dialog, TRUE); }},
+    };
+    size_t entries = 1;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.busy);
+        const fs::path folder = sources / row.busy;
+        fs::create_directories(folder);
+        MakeFileOfSize(folder / "1.jpg", 1);
+        row.hold(dialog, List());
+        DropAt({folder.wstring()}, {1, 1});
+        PumpUntil([] { return false; }, 0.5);
+        EXPECT_EQ(testState.sourceList.size(), entries);
+        row.release(dialog);
+        EXPECT_TRUE(PumpUntil([&] { return testState.sourceList.size() == entries + 1; }));
+        ++entries;
+    }
+}
+
 // ---- The status line ----
 
 struct StatusTextCase {
