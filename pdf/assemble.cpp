@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -199,6 +200,9 @@ bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageS
                 const Settings& settings, const AssemblyControl& control,
                 AssemblyResult& result, std::vector<PreparedEntry*>& pages)
 {
+    const size_t entryCount = size_t(std::count_if(snapshot.begin(), snapshot.end(),
+                                                   [](const PageSource& page) { return page.frame == 0; }));
+    size_t entriesDone = 0;
     for (size_t index = 0; index < snapshot.size(); ++index) {
         PreparedEntry* entry = StopAsked(control) ? nullptr : WaitForEntry(pool, index, control.stop);
         if (!entry)
@@ -212,8 +216,10 @@ bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageS
             result.error = ERROR_NOT_ENOUGH_MEMORY;
             return true;
         }
-        if (control.progress)
-            control.progress(index + 1, snapshot.size());
+        // Counted in entries, as the caller listed them: a TIFF's pages make one.
+        const bool entryDone = index + 1 == snapshot.size() || snapshot[index + 1].frame == 0;
+        if (entryDone && control.progress)
+            control.progress(++entriesDone, entryCount);
     }
     return true;
 }

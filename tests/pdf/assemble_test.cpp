@@ -294,6 +294,18 @@ TEST_F(AssembleTest, ProgressCountsEveryEntryInOrder)
     EXPECT_EQ(calls, expected);
 }
 
+// A TIFF of several pages is one entry of the list: the count never runs past the total.
+TEST_F(AssembleTest, ProgressCountsATiffOfSeveralPagesOnce)
+{
+    const SourceList list = {Generated(L"scan.tif"), Generated(L"plasma.jpg")};
+    std::vector<std::pair<size_t, size_t>> calls;
+    AssemblyControl control;
+    control.progress = [&](size_t done, size_t total) { calls.emplace_back(done, total); };
+    ASSERT_GT(Assemble(list, ImageSizePages(), Join(scratch, L"tiff.pdf"), control).pageCount, 2);
+    const std::vector<std::pair<size_t, size_t>> expected = {{1, 2}, {2, 2}};
+    EXPECT_EQ(calls, expected);
+}
+
 // Stopped part-way: no output, no temporary file, the old PDF as it was.
 TEST_F(AssembleTest, StopLeavesTheOldPdfAndNoFiles)
 {
