@@ -3,19 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-// The full path of path, or path as it is when the system cannot make it full.
-static std::wstring FullPath(const std::wstring& path)
-{
-    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0)
-        return path;
-    std::wstring full(length, L'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-    if (written == 0 || written >= length)
-        return path;
-    full.resize(written);
-    return full;
-}
+#include "platform/long_path.h"
 
 std::vector<std::wstring> PathsFromCommandLine(const wchar_t* commandLine)
 {
@@ -28,8 +16,11 @@ std::vector<std::wstring> PathsFromCommandLine(const wchar_t* commandLine)
     if (!arguments)
         return paths;
     for (int index = 1; index < count; ++index) {
-        if (arguments[index][0] != L'\0')
-            paths.push_back(FullPath(arguments[index]));
+        if (arguments[index][0] == L'\0')
+            continue;
+        // A path the system cannot make full is kept as given.
+        const std::wstring full = FullPath(arguments[index]);
+        paths.push_back(full.empty() ? arguments[index] : full);
     }
     LocalFree(arguments);
     return paths;

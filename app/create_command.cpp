@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/progress_window.h"
+#include "imagelist/folder_walk.h"
 #include "platform/long_path.h"
 #include "pdf/assemble.h"
 
@@ -78,14 +79,6 @@ bool EndsWithPdf(const std::wstring& name)
            _wcsicmp(name.c_str() + name.size() - extensionLength, PdfExtension) == 0;
 }
 
-std::wstring FullPath(const std::wstring& path)
-{
-    std::wstring full(32768, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
-    full.resize(length < full.size() ? length : 0);
-    return full;
-}
-
 // The file-system path of item; empty when it has none.
 std::wstring FileSystemPathOf(IShellItem& item)
 {
@@ -139,12 +132,6 @@ std::wstring PathAsTyped(const std::wstring& folder, const std::wstring& typed)
     if (!PathIsRelativeW(typed.c_str()))
         return typed[0] == L'\\' && typed[1] != L'\\' ? folder.substr(0, 2) + typed : typed;
     return JoinPath(folder, typed);
-}
-
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Why a long path cannot be saved; null when it can, full then holding it.

@@ -16,8 +16,8 @@ bool StartsWith(const std::wstring& text, const wchar_t* start)
     return text.compare(0, wcslen(start), start) == 0;
 }
 
-// The \\?\ form takes no "." or ".." and no forward slashes, so the system's own
-// rules make the path full first.
+}  // namespace
+
 std::wstring FullPath(const std::wstring& path)
 {
     const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -30,8 +30,6 @@ std::wstring FullPath(const std::wstring& path)
     full.resize(length);
     return full;
 }
-
-}  // namespace
 
 std::wstring ExtendedLengthPath(const std::wstring& path)
 {

@@ -10,6 +10,10 @@
 // comes back as it is.
 std::wstring ExtendedLengthPath(const std::wstring& path);
 
+// The full path of path by the system's own rules, at any length; empty when the
+// system cannot make it. (The \\?\ form takes no "." or ".." and no forward slashes.)
+std::wstring FullPath(const std::wstring& path);
+
 // folder and name with one backslash between them, at any length.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 
