@@ -24,16 +24,10 @@ std::wstring EntryText(const SourceEntry& entry)
     return text + turnTexts[((entry.quarterTurns % 4) + 4) % 4];
 }
 
-// Only a file named as a TIFF is opened to count its pages: no other kind gives more
-// than one, and opening every file of a large drop through the codecs would slow it.
-static bool HasTiffName(const std::wstring& path)
-{
-    const wchar_t* extension = PathFindExtensionW(path.c_str());
-    return _wcsicmp(extension, L".tif") == 0 || _wcsicmp(extension, L".tiff") == 0;
-}
-
 // One page for a file that does not open: the Create then names it as skipped.
-// factory is made on the first TIFF and kept for the rest of the batch.
+// factory is made on the first TIFF and kept for the rest of the batch. Only a file
+// named as a TIFF is opened to count its pages: no other kind gives more than one, and
+// opening every file of a large drop through the codecs would slow it.
 static unsigned CountEntryPages(const std::wstring& path, ComPtr<IWICImagingFactory>& factory)
 {
     if (!HasTiffName(path))
@@ -198,22 +192,28 @@ void InsertEntries(HWND listBox, SourceList& list, int index,
     SendMessageW(listBox, LB_SETCARETINDEX, first, FALSE);
 }
 
-int DropIndexAt(HWND listBox, POINT point)
+int GapAt(HWND listBox, int y)
 {
     const int count = int(SendMessageW(listBox, LB_GETCOUNT, 0, 0));
+    const LRESULT itemHeight = SendMessageW(listBox, LB_GETITEMHEIGHT, 0, 0);
+    // Every item is as high as the first: the list box is not owner-drawn.
+    const int height = itemHeight > 0 ? int(itemHeight) : 1;
+    const int top = int(SendMessageW(listBox, LB_GETTOPINDEX, 0, 0));
+    if (y < 0)
+        return top;
+    const int item = top + y / height;
+    if (item >= count)
+        return count;
+    return (y % height) * 2 < height ? item : item + 1;
+}
+
+int DropIndexAt(HWND listBox, POINT point)
+{
     RECT client = {};
     GetClientRect(listBox, &client);
-    const int itemHeight = int(SendMessageW(listBox, LB_GETITEMHEIGHT, 0, 0));
-    if (count <= 0 || itemHeight <= 0 || !PtInRect(&client, point))
-        return count;
-    // Every item is as high as the first: the list box is not owner-drawn.
-    const int top = int(SendMessageW(listBox, LB_GETTOPINDEX, 0, 0));
-    const int index = top + point.y / itemHeight;
-    RECT item = {};
-    if (index >= count || SendMessageW(listBox, LB_GETITEMRECT, index,
-                                       reinterpret_cast<LPARAM>(&item)) == LB_ERR)
-        return count;
-    return point.y < (item.top + item.bottom) / 2 ? index : index + 1;
+    if (!PtInRect(&client, point))
+        return int(SendMessageW(listBox, LB_GETCOUNT, 0, 0));
+    return GapAt(listBox, point.y);
 }
 
 std::vector<int> GetSelectedIndices(HWND listBox)
@@ -278,23 +278,23 @@ void MoveSelectionDown(HWND listBox, SourceList& list)
     SetCaretIndex(listBox, caret);
 }
 
-// Where each entry goes when the selected ones (ascending) move, in their order, to one
-// edge: the old index of the entry at each new index.
-static std::vector<size_t> OrderWithSelectionAtEdge(size_t count, const std::vector<int>& selected,
-                                                    bool toTop)
+std::vector<size_t> BlockMoveOrder(size_t count, const std::vector<int>& selected, size_t gap)
 {
-    std::vector<bool> isSelected(count, false);
+    std::vector<bool> inBlock(count);
     for (int index : selected)
-        isSelected[size_t(index)] = true;
+        inBlock[size_t(index)] = true;
     std::vector<size_t> order;
     order.reserve(count);
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool takeSelected = (pass == 0) == toTop;
-        for (size_t index = 0; index < count; ++index) {
-            if (isSelected[index] == takeSelected)
+    const auto addRest = [&](size_t from, size_t to) {
+        for (size_t index = from; index < to; ++index) {
+            if (!inBlock[index])
                 order.push_back(index);
         }
-    }
+    };
+    addRest(0, gap < count ? gap : count);
+    for (int index : selected)
+        order.push_back(size_t(index));
+    addRest(gap < count ? gap : count, count);
     return order;
 }
 
@@ -305,7 +305,7 @@ static void MoveSelectionToEdge(HWND listBox, SourceList& list, bool toTop)
     const size_t count = list.size();
     if (selected.empty())
         return;
-    const std::vector<size_t> order = OrderWithSelectionAtEdge(count, selected, toTop);
+    const std::vector<size_t> order = BlockMoveOrder(count, selected, toTop ? 0 : count);
     size_t first = 0;
     while (first < count && order[first] == first)
         ++first;
@@ -379,14 +379,6 @@ void DeleteSelection(HWND listBox, SourceList& list)
 void SelectAll(HWND listBox)
 {
     SendMessageW(listBox, LB_SETSEL, TRUE, -1);
-}
-
-SourceEntry CurrentEntry(HWND listBox, const SourceList& list)
-{
-    const LRESULT index = SendMessageW(listBox, LB_GETCARETINDEX, 0, 0);
-    if (index < 0 || size_t(index) >= list.size())
-        return {};
-    return list[size_t(index)];
 }
 
 // The item's text replaced in place: selection and caret stay as they were.

@@ -39,6 +39,14 @@ void InsertEntries(HWND listBox, SourceList& list, int index,
 // the end of the list below the last entry, outside the list box's client area or for
 // an empty list.
 int DropIndexAt(HWND listBox, POINT point);
+// The same for a pointer at client height y, as a drag within the list shows it: above
+// the list the first entry shown.
+int GapAt(HWND listBox, int y);
+
+// The order, as ReorderEntries (list_order.h) takes it, that takes the entries at selected (ascending
+// indices below count) out and puts them back as one block, in their order, at gap:
+// where the space before entry gap was, or at the end for gap == count.
+std::vector<size_t> BlockMoveOrder(size_t count, const std::vector<int>& selected, size_t gap);
 // Move each selected item one place; a selection touching the edge moves nothing. The
 // focus rectangle stays on the entry it was on.
 void MoveSelectionUp(HWND listBox, SourceList& list);
@@ -61,9 +69,6 @@ void UpdateHorizontalExtent(HWND listBox);
 // counter-clockwise) on top of their turns; their items show the new turns and stay
 // selected.
 void TurnSelection(HWND listBox, SourceList& list, int quarterTurns);
-// The entry with the list box's focus rectangle, which in this extended-selection list
-// need not be selected; an entry without a path when the list is empty.
-SourceEntry CurrentEntry(HWND listBox, const SourceList& list);
 // What the list box shows for entry: the file name, then its page count when above 1,
 // as " [3 ページ]", then its turn, clockwise, as " [90°]", " [180°]" or " [270°]"
 // (nothing without one).

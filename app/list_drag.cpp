@@ -47,22 +47,6 @@ int TopIndex(HWND listBox)
     return int(SendMessageW(listBox, LB_GETTOPINDEX, 0, 0));
 }
 
-// The gap for a pointer at client height y: before the entry under it over its upper
-// half, after it over its lower half; above the list the first entry shown, below
-// the last entry the end.
-int GapAt(HWND listBox, int y)
-{
-    const int count = ItemCount(listBox);
-    const int height = ItemHeight(listBox);
-    const int top = TopIndex(listBox);
-    if (y < 0)
-        return top;
-    const int item = top + y / height;
-    if (item >= count)
-        return count;
-    return (y % height) * 2 < height ? item : item + 1;
-}
-
 // The insertion line: two pixels high across the list, with short ticks at both ends.
 void DrawInsertionLine(HWND listBox, const DragState& drag)
 {

@@ -67,26 +67,6 @@ void ReorderEntries(HWND listBox, SourceList& list, const std::vector<size_t>& o
     ShowEntries(listBox, list, std::move(entries), view);
 }
 
-std::vector<size_t> BlockMoveOrder(size_t count, const std::vector<int>& selected, size_t gap)
-{
-    std::vector<bool> inBlock(count);
-    for (int index : selected)
-        inBlock[size_t(index)] = true;
-    std::vector<size_t> order;
-    order.reserve(count);
-    const auto addRest = [&](size_t from, size_t to) {
-        for (size_t index = from; index < to; ++index) {
-            if (!inBlock[index])
-                order.push_back(index);
-        }
-    };
-    addRest(0, gap < count ? gap : count);
-    for (int index : selected)
-        order.push_back(size_t(index));
-    addRest(gap < count ? gap : count, count);
-    return order;
-}
-
 static bool IsUnchanged(const std::vector<size_t>& order)
 {
     for (size_t index = 0; index < order.size(); ++index) {

@@ -28,12 +28,7 @@ void ShowEntries(HWND listBox, SourceList& list, SourceList entries, const ListV
 // entries; the first item shown stays where it was.
 void ReorderEntries(HWND listBox, SourceList& list, const std::vector<size_t>& order);
 
-// The order, as ReorderEntries takes it, that takes the entries at selected (ascending
-// indices below count) out and puts them back as one block, in their order, at gap:
-// where the space before entry gap was, or at the end for gap == count.
-std::vector<size_t> BlockMoveOrder(size_t count, const std::vector<int>& selected, size_t gap);
-
-// Moves the selected entries as BlockMoveOrder does; they stay selected. Nothing
+// Moves the selected entries as BlockMoveOrder (file_list.h) does; they stay selected. Nothing
 // changes when nothing is selected or the block would land where it is.
 void MoveSelectionTo(HWND listBox, SourceList& list, size_t gap);
 
