@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "app/file_list.h"
+#include "app/messages.h"
 #include "imagelist/folder_walk.h"
 #include "platform/handles.h"
 
-// Posted to the window given with the drop, wParam and lParam 0, when a walk is done.
-constexpr UINT MSG_DROP_WALKED = WM_APP + 32;
 
 // One drop on its way: the worker owns dropped and writes items and texts, then sets
 // done; the UI thread reads them only after done is set.

@@ -10,3 +10,7 @@ constexpr UINT MSG_PICTURE_DECODED = WM_APP + 2;
 // From the file list at the end of a drag: wParam is the gap the selection lands in,
 // as MoveSelectionTo takes it; lParam 0.
 constexpr UINT MSG_MOVE_SELECTION = WM_APP + 3;
+// Posted by a drop's folder walk when it is done; wParam and lParam 0.
+constexpr UINT MSG_DROP_WALKED = WM_APP + 4;
+// Posted by the status line's worker when it has measured; wParam and lParam 0.
+constexpr UINT MSG_STATUS_MEASURED = WM_APP + 5;

@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "app/file_list.h"
+#include "app/messages.h"
 
-// Posted to the status line's owner, wParam and lParam 0, when a worker has measured.
-constexpr UINT MSG_STATUS_MEASURED = WM_APP + 33;
 
 // What the size of a file's page depends on.
 struct FileMeasure {
