@@ -47,13 +47,6 @@ double BitsPerPixel(int quality)
     return kRates[std::size(kRates) - 1].bitsPerPixel;
 }
 
-// As the assembly decides: by the name alone.
-bool IsJpegName(const std::wstring& path)
-{
-    const wchar_t* extension = PathFindExtensionW(path.c_str());
-    return _wcsicmp(extension, L".jpg") == 0 || _wcsicmp(extension, L".jpeg") == 0;
-}
-
 uint64_t FileBytes(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
@@ -86,7 +79,7 @@ std::vector<FileMeasure> MeasureFiles(const std::vector<std::wstring>& paths,
     for (const std::wstring& path : paths) {
         if (stop && stop->load())
             break;
-        if (!factory && !IsJpegName(path))
+        if (!factory && !HasJpegName(path))
             CreateImagingFactory(&factory);
         measures.push_back(MeasureFile(factory.Get(), path));
     }
@@ -141,7 +134,7 @@ void ShowText(const StatusLine& status, const std::wstring& text)
 FileMeasure MeasureFile(IWICImagingFactory* factory, const std::wstring& path)
 {
     FileMeasure measure;
-    measure.jpeg = IsJpegName(path);
+    measure.jpeg = HasJpegName(path);
     measure.fileBytes = FileBytes(path);
     if (measure.jpeg || !factory)
         return measure;

@@ -269,14 +269,6 @@ struct DocumentCloser {
     void operator()(FPDF_DOCUMENT document) const { FPDF_CloseDocument(document); }
 };
 
-}  // namespace
-
-bool IsTiff(const std::wstring& path)
-{
-    const wchar_t* extension = PathFindExtensionW(path.c_str());
-    return _wcsicmp(extension, L".tif") == 0 || _wcsicmp(extension, L".tiff") == 0;
-}
-
 // One page for each entry, and one for each page of a TIFF of several.
 std::vector<PageSource> PagesOf(const std::vector<SourceEntry>& entries)
 {
@@ -284,7 +276,7 @@ std::vector<PageSource> PagesOf(const std::vector<SourceEntry>& entries)
     std::unique_ptr<ComApartment> com;
     for (const SourceEntry& entry : entries) {
         UINT count = 1;
-        if (IsTiff(entry.path)) {
+        if (HasTiffName(entry.path)) {
             // Counting opens the decoder, a COM object; this thread may have no COM yet.
             if (!com)
                 com = std::make_unique<ComApartment>(COINIT_MULTITHREADED);
@@ -295,6 +287,20 @@ std::vector<PageSource> PagesOf(const std::vector<SourceEntry>& entries)
             pages.push_back({entry, frame});
     }
     return pages;
+}
+
+}  // namespace
+
+bool HasJpegName(const std::wstring& path)
+{
+    const wchar_t* extension = PathFindExtensionW(path.c_str());
+    return _wcsicmp(extension, L".jpg") == 0 || _wcsicmp(extension, L".jpeg") == 0;
+}
+
+bool HasTiffName(const std::wstring& path)
+{
+    const wchar_t* extension = PathFindExtensionW(path.c_str());
+    return _wcsicmp(extension, L".tif") == 0 || _wcsicmp(extension, L".tiff") == 0;
 }
 
 AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settings& settings,

@@ -41,6 +41,11 @@ struct AssemblyControl {
     const std::atomic<bool>* stop = nullptr;
 };
 
+// How the assembly tells the kinds of file apart, by the name alone: a JPEG is
+// embedded as it is, a TIFF gives a page for each of its pages.
+bool HasJpegName(const std::wstring& path);
+bool HasTiffName(const std::wstring& path);
+
 // Builds the PDF of snapshot's entries, one page for each entry that gives one, in
 // list order, under a copy of settings, and writes it at outputPath. JPEG files are
 // measured by their header and embedded as they are, an EXIF turn or flip and the

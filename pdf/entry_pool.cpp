@@ -92,13 +92,6 @@ struct EntryPool {
 
 namespace {
 
-// JPEG files are embedded as they are; the decision is the entry's extension alone.
-bool IsJpegSource(const std::wstring& path)
-{
-    const wchar_t* extension = PathFindExtensionW(path.c_str());
-    return _wcsicmp(extension, L".jpg") == 0 || _wcsicmp(extension, L".jpeg") == 0;
-}
-
 // Admits the JPEG file at path only when it is whole: a walk through every scan
 // reaches its end marker with data enough for every block of the frame, and the
 // writer's header walk takes it. Keeps the header bytes, so that the page's load reads
@@ -243,7 +236,7 @@ int PrepareData(EntryPool& pool, IWICImagingFactory* factory, const PageSource& 
                 PreparedEntry& entry)
 {
     // A JPEG whose header the writer refuses still gets its picture re-encoded.
-    if (IsJpegSource(source.entry.path) && AdmitJpegFile(source.entry.path, entry)) {
+    if (HasJpegName(source.entry.path) && AdmitJpegFile(source.entry.path, entry)) {
         // The bytes go in as stored; the page's matrix shows them as the tag and the
         // entry's turn ask.
         entry.orientation = TurnOrientation(
