@@ -201,8 +201,9 @@ void OnCommand(HWND dialog, WPARAM wParam)
         SelectAll(state.fileListBox);
         break;
     case IDC_FILE_LIST:
+        // The selection moves; the entries, and so the status line, stay.
         if (notification == LBN_SELCHANGE)
-            OnListChanged(state);
+            RefreshPreviewOf(state);
         break;
     case IDC_UP:
         ChangeList(state, MoveSelectionUp);
