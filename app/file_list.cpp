@@ -118,28 +118,6 @@ std::vector<std::wstring> TakeDroppedPaths(HDROP drop)
     return paths;
 }
 
-// Many items change at once: the list box neither paints nor updates its scroll bars
-// until the batch ends, then paints once.
-namespace {
-class RedrawOff {
-public:
-    explicit RedrawOff(HWND listBox) : listBox_(listBox)
-    {
-        SendMessageW(listBox_, WM_SETREDRAW, FALSE, 0);
-    }
-    ~RedrawOff()
-    {
-        SendMessageW(listBox_, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(listBox_, nullptr, TRUE);
-    }
-    RedrawOff(const RedrawOff&) = delete;
-    RedrawOff& operator=(const RedrawOff&) = delete;
-
-private:
-    HWND listBox_;
-};
-}  // namespace
-
 EntryTexts MakeEntryTexts(const std::vector<std::wstring>& paths, HFONT font)
 {
     EntryTexts made;
@@ -397,6 +375,7 @@ static void ShowEntry(HWND listBox, const SourceList& list, int index)
 
 void TurnSelection(HWND listBox, SourceList& list, int quarterTurns)
 {
+    const RedrawOff redrawOff(listBox);
     for (int index : GetSelectedIndices(listBox)) {
         int& turns = list[size_t(index)].quarterTurns;
         turns = (((turns + quarterTurns) % 4) + 4) % 4;

@@ -60,6 +60,26 @@ void MoveSelectionToEnd(HWND listBox, SourceList& list);
 // new last) becomes the selected one with the focus rectangle. With none selected,
 // deletes all entries.
 void DeleteSelection(HWND listBox, SourceList& list);
+// Many items change at once: while this lives the list box neither paints nor updates
+// its scroll bars; at its end it paints once.
+class RedrawOff {
+public:
+    explicit RedrawOff(HWND listBox) : listBox_(listBox)
+    {
+        SendMessageW(listBox_, WM_SETREDRAW, FALSE, 0);
+    }
+    ~RedrawOff()
+    {
+        SendMessageW(listBox_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(listBox_, nullptr, TRUE);
+    }
+    RedrawOff(const RedrawOff&) = delete;
+    RedrawOff& operator=(const RedrawOff&) = delete;
+
+private:
+    HWND listBox_;
+};
+
 void SelectAll(HWND listBox);
 // The selected indices in ascending order; empty when nothing is selected.
 std::vector<int> GetSelectedIndices(HWND listBox);

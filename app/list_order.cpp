@@ -22,7 +22,7 @@ static int LastIndexAtMost(int index, size_t count)
 void ShowEntries(HWND listBox, SourceList& list, SourceList entries, const ListView& view)
 {
     list = std::move(entries);
-    SendMessageW(listBox, WM_SETREDRAW, FALSE, 0);
+    const RedrawOff redrawOff(listBox);
     SendMessageW(listBox, LB_RESETCONTENT, 0, 0);
     for (const SourceEntry& entry : list) {
         const std::wstring text = EntryText(entry);
@@ -39,8 +39,6 @@ void ShowEntries(HWND listBox, SourceList& list, SourceList entries, const ListV
         SendMessageW(listBox, LB_SETTOPINDEX, LastIndexAtMost(view.top, list.size()), 0);
     }
     UpdateHorizontalExtent(listBox);
-    SendMessageW(listBox, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(listBox, nullptr, TRUE);
 }
 
 void ReorderEntries(HWND listBox, SourceList& list, const std::vector<size_t>& order)
