@@ -218,14 +218,21 @@ int ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const PageSource
 }
 
 // The resolution the source states for its page, in the axes of the picture as
-// shown: a quarter turn (orientation 5 to 8) exchanges them.
-ImageResolution ShownResolution(const PageSource& source, int orientation)
+// shown: a quarter turn (orientation 5 to 8) exchanges them. An embedded JPEG's header,
+// where its resolution is, is at hand already.
+ImageResolution ShownResolution(const PageSource& source, const PreparedEntry& entry,
+                                int orientation)
 {
-    FPDF_FILEACCESS access{};
-    const JpegStream stream = OpenJpegData(source.entry.path.c_str(), access);
-    if (!stream)
-        return {};
-    ImageResolution resolution = ReadImageResolution(access, source.frame);
+    ImageResolution resolution;
+    if (!entry.temporary && !entry.header.empty()) {
+        resolution = ReadImageResolution(entry.header.data(), entry.header.size());
+    } else {
+        FPDF_FILEACCESS access{};
+        const JpegStream stream = OpenJpegData(source.entry.path.c_str(), access);
+        if (!stream)
+            return {};
+        resolution = ReadImageResolution(access, source.frame);
+    }
     if (orientation >= 5 && orientation <= 8)
         std::swap(resolution.xDpi, resolution.yDpi);
     return resolution;
@@ -253,7 +260,7 @@ void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
     PreparedEntry& entry = pool.prepared[index];
     const int orientation = PrepareData(pool, factory, source, entry);
     if (entry.admitted && pool.settings.imageSizePage && pool.settings.pageFromResolution)
-        entry.resolution = ShownResolution(source, orientation);
+        entry.resolution = ShownResolution(source, entry, orientation);
 }
 
 // The next entry for a worker, in list order, or none when the pool stops or all
