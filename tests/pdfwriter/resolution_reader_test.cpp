@@ -254,18 +254,72 @@ TEST(ResolutionReaders, FindNothingInWhatIsNoImage)
     EXPECT_FALSE(ReadImageResolution(noReader).stated);
 }
 
-// A TIFF whose first IFD names itself as the next: any page asked for ends.
+uint32_t Intel32(const Bytes& bytes, size_t at)
+{
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (uint32_t(bytes[at + 3]) << 24);
+}
+
+// Where the link to the next IFD of the little-endian IFD at ifd lies.
+size_t NextIfdLink(const Bytes& bytes, uint32_t ifd)
+{
+    return ifd + 2 + size_t(bytes[ifd] | (bytes[ifd + 1] << 8)) * 12;
+}
+
+// A page past the end of a chain that comes back is absent, and so not stated, but the
+// reader follows the link around and gives that earlier page's resolution again: either
+// is accepted here, nothing else, and no read outside the file.
+void ExpectNothingOrPageAgain(const Bytes& bytes, unsigned frame, double xDpi, double yDpi)
+{
+    SCOPED_TRACE(frame);
+    CheckedFile file{&bytes};
+    const ImageResolution page = ReadTiffResolution(AccessTo(file), frame);
+    EXPECT_EQ(file.readsOutside, 0);
+    if (page.stated)
+        ExpectResolution(page, true, xDpi, yDpi);
+}
+
+// A TIFF whose first IFD names itself as the next: any page asked for ends. Pages 1
+// and 65535 take the link back once and the most times the chain is followed; 65536
+// on are refused before any IFD is read.
 TEST(ResolutionReaders, AnIfdChainThatComesBackEnds)
 {
     Bytes bytes = ReadFixture("tiff_intel.tif");
     ASSERT_GT(bytes.size(), 8u);
-    const uint32_t ifd = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (uint32_t(bytes[7]) << 24);
-    const size_t count = bytes[ifd] | (bytes[ifd + 1] << 8);
-    const size_t next = ifd + 2 + count * 12;
+    const uint32_t ifd = Intel32(bytes, 4);
+    const size_t next = NextIfdLink(bytes, ifd);
     ASSERT_LE(next + 4, bytes.size());
     std::memcpy(&bytes[next], &bytes[4], 4);
     EXPECT_FALSE(ReadImageResolution(bytes.data(), bytes.size(), 65536).stated);
     EXPECT_FALSE(ReadImageResolution(bytes.data(), bytes.size(), 0xFFFFFFFFu).stated);
+
+    ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 0), true, 300, 150);
+    for (unsigned frame : {1u, 2u, 65535u})
+        ExpectNothingOrPageAgain(bytes, frame, 300, 150);
+}
+
+// The last of three pages linked back to the first: the three keep their own
+// resolutions, and the pages past them give nothing or a page of the loop again.
+TEST(ResolutionReaders, AChainLinkedBackToItsFirstPageKeepsItsPages)
+{
+    Bytes bytes = ReadFixture("tiff_pages.tif");
+    ASSERT_GT(bytes.size(), 8u);
+    uint32_t ifd = Intel32(bytes, 4);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_LE(NextIfdLink(bytes, ifd) + 4, bytes.size());
+        ifd = Intel32(bytes, NextIfdLink(bytes, ifd));
+    }
+    const size_t last = NextIfdLink(bytes, ifd);
+    ASSERT_LE(last + 4, bytes.size());
+    ASSERT_EQ(Intel32(bytes, last), 0u);
+    std::memcpy(&bytes[last], &bytes[4], 4);
+
+    ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 0), true, 200, 200);
+    ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 1), true, 400, 400);
+    ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 2), true, 100, 50);
+    ExpectNothingOrPageAgain(bytes, 3, 200, 200);
+    ExpectNothingOrPageAgain(bytes, 4, 400, 400);
+    ExpectNothingOrPageAgain(bytes, 65535, 200, 200);   // 65535 = 3 x 21845
+    EXPECT_FALSE(ReadImageResolution(bytes.data(), bytes.size(), 65536).stated);
 }
 
 struct PointSizeCase {
