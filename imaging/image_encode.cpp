@@ -1,28 +1,20 @@
 #include "imaging/image_encode.h"
 
-#include "imaging/dib_section.h"
 #include "imaging/image_strips.h"
 #include "imaging/jpeg_encoder.h"
 
-namespace {
-
-}  // namespace
+// ReadImageStrip's buffer holds the strips the encoder asks for.
+static_assert(kJpegStripRows <= kImageStripRows, "a JPEG strip is larger than an image strip");
 
 HRESULT EncodeJpegFile(HBITMAP image, const wchar_t* path, int quality)
 {
-    DIBSECTION section = {};
-    if (!GetTopDownSection(image, section))
+    SectionStrips strips;
+    if (!OpenSectionStrips(image, strips))
         return E_INVALIDARG;
-    // Straight from the section's memory, top-down as every decoded image is.
-    const BYTE* bits = static_cast<const BYTE*>(section.dsBm.bmBits);
-    const size_t stride = size_t(section.dsBm.bmWidthBytes);
-    auto readStrip = [&](UINT top, UINT, const BYTE*& pixels, size_t& pixelStride) {
-        pixels = bits + size_t(top) * stride;
-        pixelStride = stride;
-        return S_OK;
+    auto readStrip = [&](UINT top, UINT, const BYTE*& pixels, size_t& stride) {
+        return ReadSectionStrip(strips, top, pixels, stride);
     };
-    return WriteJpegFromStrips(path, UINT(section.dsBm.bmWidth), UINT(section.dsBm.bmHeight),
-                               quality, readStrip);
+    return WriteJpegFromStrips(path, strips.width, strips.height, quality, readStrip);
 }
 
 HRESULT EncodeJpegFromImageFile(IWICImagingFactory* factory, const wchar_t* path,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "imaging/dib_section.h"
 #include "imaging/image_transform.h"
 
 HRESULT OpenImageStrips(IWICImagingFactory* givenFactory, const wchar_t* path, UINT frameIndex,
@@ -42,4 +43,25 @@ HRESULT ReadImageStrip(ImageStrips& strips, UINT top, UINT rows, const BYTE*& pi
     if (SUCCEEDED(status))
         ComposeRowsOnWhite(strips.strip.data(), stride, strips.width, rows);
     return status;
+}
+
+bool OpenSectionStrips(HBITMAP image, SectionStrips& strips)
+{
+    DIBSECTION section = {};
+    if (!GetTopDownSection(image, section))
+        return false;
+    GdiFlush();
+    strips.bits = static_cast<const BYTE*>(section.dsBm.bmBits);
+    strips.stride = size_t(section.dsBm.bmWidthBytes);
+    strips.width = UINT(section.dsBm.bmWidth);
+    strips.height = UINT(section.dsBm.bmHeight);
+    return true;
+}
+
+HRESULT ReadSectionStrip(const SectionStrips& strips, UINT top, const BYTE*& pixels,
+                         size_t& stride)
+{
+    pixels = strips.bits + size_t(top) * strips.stride;
+    stride = strips.stride;
+    return S_OK;
 }

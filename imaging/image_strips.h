@@ -31,3 +31,20 @@ HRESULT OpenImageStrips(IWICImagingFactory* factory, const wchar_t* path, UINT f
 // that cannot be read (a file cut short) gives the decoder's failure.
 HRESULT ReadImageStrip(ImageStrips& strips, UINT top, UINT rows, const BYTE*& pixels,
                        size_t& stride);
+
+// A bitmap already decoded, read as strips in place.
+struct SectionStrips {
+    const BYTE* bits = nullptr;
+    size_t stride = 0;
+    UINT width = 0;
+    UINT height = 0;
+};
+
+// Opens image, a top-down 32-bit DIB section as CreateTopDownSection makes, as strips,
+// once GDI has finished drawing into it; false for any other bitmap or none.
+bool OpenSectionStrips(HBITMAP image, SectionStrips& strips);
+
+// Points pixels at row top of the section and gives its stride; any number of rows
+// from there lies in place. Never fails.
+HRESULT ReadSectionStrip(const SectionStrips& strips, UINT top, const BYTE*& pixels,
+                         size_t& stride);

@@ -145,10 +145,8 @@ HRESULT WriteJpegFromStrips(const wchar_t* path, UINT width, UINT height, int qu
     const std::wstring filePath = ExtendedLengthPath(path);
     FileHandle file(CreateFileW(filePath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        file.release();
+    if (!file)
         return HRESULT_FROM_WIN32(GetLastError());
-    }
 
     FileDestination destination = {};
     destination.file = file.get();

@@ -10,7 +10,6 @@
 
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h names FILE
-#include <memory>
 
 #include <jpeglib.h>
 

@@ -7,8 +7,6 @@
 #include "platform/handles.h"
 #include "platform/long_path.h"
 #include "imaging/dib_section.h"
-#include "imaging/image_decode.h"
-#include "imaging/image_encode.h"
 #include "imaging/jpeg_library.h"
 
 #include <jerror.h>
@@ -222,10 +220,8 @@ HRESULT DecodeScaledJpeg(const wchar_t* path, UINT shownWidth, UINT shownHeight,
         return E_OUTOFMEMORY;
     FileHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) {
-        file.release();
+    if (!file)
         return HRESULT_FROM_WIN32(GetLastError());
-    }
     FileSource source = {};
     source.manager.init_source = StartSource;
     source.manager.fill_input_buffer = FillBuffer;

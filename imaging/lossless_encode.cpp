@@ -1,6 +1,5 @@
 #include "imaging/lossless_encode.h"
 
-#include "imaging/dib_section.h"
 #include "imaging/image_strips.h"
 #include "pdfwriter/lossless_image.h"
 #include "platform/handles.h"
@@ -87,17 +86,11 @@ HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* factory, const wchar_t* 
 
 HRESULT EncodeLosslessFile(HBITMAP image, const wchar_t* dataPath, FPDF_FLATEFORM* form)
 {
-    DIBSECTION section = {};
-    if (!GetTopDownSection(image, section))
+    SectionStrips strips;
+    if (!OpenSectionStrips(image, strips))
         return E_INVALIDARG;
-    GdiFlush();
-    const BYTE* bits = static_cast<const BYTE*>(section.dsBm.bmBits);
-    const size_t stride = size_t(section.dsBm.bmWidthBytes);
-    auto readStrip = [&](UINT top, UINT, const BYTE*& pixels, size_t& pixelStride) {
-        pixels = bits + size_t(top) * stride;
-        pixelStride = stride;
-        return S_OK;
+    auto readStrip = [&](UINT top, UINT, const BYTE*& pixels, size_t& stride) {
+        return ReadSectionStrip(strips, top, pixels, stride);
     };
-    return WriteFlateImage(UINT(section.dsBm.bmWidth), UINT(section.dsBm.bmHeight), readStrip,
-                           dataPath, form);
+    return WriteFlateImage(strips.width, strips.height, readStrip, dataPath, form);
 }

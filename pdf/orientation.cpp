@@ -23,6 +23,17 @@ constexpr UnitMap kMaps[9] = {
     {0, -1, 1, 1, 0, 0},    // 8 turned a quarter anticlockwise
 };
 
+// Each orientation as the 2 x 2 matrix it applies to the stored picture's coordinates
+// (x right, y down) to show it: a b / c d.
+struct Turn2x2 {
+    int a, b, c, d;
+};
+constexpr Turn2x2 kOrientationMatrices[9] = {
+    {1, 0, 0, 1},                                          // unused
+    {1, 0, 0, 1},   {-1, 0, 0, 1},  {-1, 0, 0, -1}, {1, 0, 0, -1},   // 1..4
+    {0, 1, 1, 0},   {0, -1, 1, 0},  {0, -1, -1, 0}, {0, 1, -1, 0},   // 5..8
+};
+
 int Known(int orientation)
 {
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
@@ -46,26 +57,9 @@ ImageMatrix OrientedImageMatrix(int orientation, const PageLayout& layout)
             layout.offsetX + width * map.x0, layout.offsetY + height * map.y0};
 }
 
-namespace {
-
-// Each orientation as the 2 x 2 matrix it applies to the stored picture's coordinates
-// (x right, y down) to show it: a b / c d.
-struct Turn2x2 {
-    int a, b, c, d;
-};
-constexpr Turn2x2 kOrientationMatrices[9] = {
-    {1, 0, 0, 1},                                          // unused
-    {1, 0, 0, 1},   {-1, 0, 0, 1},  {-1, 0, 0, -1}, {1, 0, 0, -1},   // 1..4
-    {0, 1, 1, 0},   {0, -1, 1, 0},  {0, -1, -1, 0}, {0, 1, -1, 0},   // 5..8
-};
-
-}  // namespace
-
 int TurnOrientation(int orientation, int quarterTurns)
 {
-    if (orientation < 1 || orientation > 8)
-        orientation = 1;
-    Turn2x2 shown = kOrientationMatrices[orientation];
+    Turn2x2 shown = kOrientationMatrices[Known(orientation)];
     // One quarter turn clockwise maps (x, y) to (-y, x).
     for (int turn = 0; turn < ((quarterTurns % 4) + 4) % 4; ++turn)
         shown = {-shown.c, -shown.d, shown.a, shown.b};

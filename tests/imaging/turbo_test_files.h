@@ -7,16 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
 #include "tests/common/file_tree.h"
-
-struct BitmapDeleter {
-    void operator()(HBITMAP__* bitmap) const { DeleteObject(bitmap); }
-};
-using OwnedBitmap = std::unique_ptr<HBITMAP__, BitmapDeleter>;
 
 // A file turbo_inputs.sh wrote, as Wine sees it.
 inline std::wstring InputPath(const wchar_t* name)

@@ -30,20 +30,6 @@ struct DateLayout {
     std::string text = "2023:07:04 15:30:12";   // a NUL follows
 };
 
-void PutEntry(Bytes& out, unsigned tag, unsigned type, uint32_t count, uint32_t value,
-              bool bigEndian)
-{
-    Put16(out, tag, bigEndian);
-    Put16(out, type, bigEndian);
-    Put32(out, count, bigEndian);
-    if (type == 3) {   // a SHORT in the first two bytes of the field
-        Put16(out, value, bigEndian);
-        Put16(out, 0, bigEndian);
-    } else {
-        Put32(out, value, bigEndian);
-    }
-}
-
 // "Exif\0\0", the TIFF header, IFD0 with an orientation of 6 and the Exif IFD's
 // pointer, the Exif IFD with an ISO speed and the date entry, the date text.
 Bytes DatePayload(const DateLayout& layout)

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "pdfwriter/exif_reader.h"
 #include "tests/pdfwriter/jpeg_bytes.h"
+#include "tests/pdfwriter/recorded_file.h"
 
 namespace {
 
@@ -35,17 +35,8 @@ Bytes ExifPayload(bool bigEndian, const std::vector<Entry>& entries, uint32_t if
     while (out.size() < 6 + size_t(ifdOffset) && ifdOffset < 64)
         out.push_back(0);
     Put16(out, declaredCount >= 0 ? unsigned(declaredCount) : unsigned(entries.size()), bigEndian);
-    for (const Entry& entry : entries) {
-        Put16(out, entry.tag, bigEndian);
-        Put16(out, entry.type, bigEndian);
-        Put32(out, entry.count, bigEndian);
-        if (entry.type == 3) {
-            Put16(out, entry.value, bigEndian);
-            Put16(out, 0, bigEndian);
-        } else {
-            Put32(out, entry.value, bigEndian);
-        }
-    }
+    for (const Entry& entry : entries)
+        PutEntry(out, entry.tag, entry.type, entry.count, entry.value, bigEndian);
     Put32(out, 0, bigEndian);   // no next IFD
     return out;
 }
@@ -123,33 +114,10 @@ TEST(ReadExifOrientation, NullPayloadIsOne)
     EXPECT_EQ(ReadExifOrientation(nullptr, 100), 1);
 }
 
-// m_GetBlock over bytes in memory that records any request outside them.
-struct RecordingFile {
-    Bytes bytes;
-    bool outOfBounds = false;
-    int calls = 0;
-    int failFromCall = -1;
-};
-
-int GetRecordedBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
+int FileOrientation(RecordedFile& file)
 {
-    RecordingFile& file = *static_cast<RecordingFile*>(param);
-    const int call = file.calls++;
-    if (size == 0 || uint64_t(position) + size > file.bytes.size()) {
-        file.outOfBounds = true;
-        return 0;
-    }
-    if (file.failFromCall >= 0 && call >= file.failFromCall)
-        return 0;
-    std::memcpy(buffer, file.bytes.data() + position, size);
-    return 1;
-}
-
-int FileOrientation(RecordingFile& file)
-{
-    FPDF_FILEACCESS access{uint32_t(file.bytes.size()), GetRecordedBlock, &file};
-    const int orientation = ReadJpegOrientation(access);
-    EXPECT_FALSE(file.outOfBounds);
+    const int orientation = ReadJpegOrientation(RecordedFileAccess(file));
+    ExpectBoundedReads(file);
     EXPECT_EQ(ReadJpegOrientation(file.bytes.data(), file.bytes.size()), orientation);
     return orientation;
 }
@@ -163,14 +131,14 @@ Bytes ReadFixture(const std::string& name)
 TEST(ReadJpegOrientation, ReadsTheTagExiftoolWrote)
 {
     for (int orientation = 1; orientation <= 8; ++orientation) {
-        RecordingFile file{ReadFixture("orientation_" + std::to_string(orientation) + ".jpg")};
+        RecordedFile file{ReadFixture("orientation_" + std::to_string(orientation) + ".jpg")};
         ASSERT_GT(file.bytes.size(), 100u);
         EXPECT_EQ(FileOrientation(file), orientation);
         // The header is small: the walk costs one block read.
         EXPECT_EQ(file.calls, 1);
     }
     // The frame's kind does not matter to the walk.
-    RecordingFile arithmetic{ReadFixture("arithmetic_6.jpg")};
+    RecordedFile arithmetic{ReadFixture("arithmetic_6.jpg")};
     EXPECT_EQ(FileOrientation(arithmetic), 6);
 }
 
@@ -202,17 +170,8 @@ Bytes ThumbnailPayload(bool bigEndian, std::vector<Entry> ifd1, const Bytes& thu
     out.resize(out.size() - 4);
     Put32(out, kIfd1, bigEndian);
     Put16(out, unsigned(ifd1.size()), bigEndian);
-    for (const Entry& entry : ifd1) {
-        Put16(out, entry.tag, bigEndian);
-        Put16(out, entry.type, bigEndian);
-        Put32(out, entry.count, bigEndian);
-        if (entry.type == 3) {
-            Put16(out, entry.value, bigEndian);
-            Put16(out, 0, bigEndian);
-        } else {
-            Put32(out, entry.value, bigEndian);
-        }
-    }
+    for (const Entry& entry : ifd1)
+        PutEntry(out, entry.tag, entry.type, entry.count, entry.value, bigEndian);
     Put32(out, 0, bigEndian);
     out.insert(out.end(), thumbnail.begin(), thumbnail.end());
     return out;
@@ -303,7 +262,7 @@ class JpegFiles : public testing::TestWithParam<FileCase> {};
 
 TEST_P(JpegFiles, GiveTheFirstExifOrientationBeforeTheScan)
 {
-    RecordingFile file{GetParam().bytes};
+    RecordedFile file{GetParam().bytes};
     EXPECT_EQ(FileOrientation(file), GetParam().expected);
 }
 
@@ -331,10 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadJpegOrientation, AFailedReadGivesOne)
 {
-    RecordingFile file{Jpeg({kApp0, kExifSix, kScan})};
+    RecordedFile file{Jpeg({kApp0, kExifSix, kScan})};
     file.failFromCall = 0;
-    FPDF_FILEACCESS access{uint32_t(file.bytes.size()), GetRecordedBlock, &file};
-    EXPECT_EQ(ReadJpegOrientation(access), 1);
+    EXPECT_EQ(ReadJpegOrientation(RecordedFileAccess(file)), 1);
     FPDF_FILEACCESS noReader{uint32_t(file.bytes.size()), nullptr, nullptr};
     EXPECT_EQ(ReadJpegOrientation(noReader), 1);
 }
@@ -343,7 +301,7 @@ TEST(ReadJpegOrientation, AFailedReadGivesOne)
 TEST(ReadJpegOrientation, FindsTheSegmentBeyondTheFirstBlock)
 {
     const Bytes comment = Segment(0xFE, Bytes(60000, 'c'));
-    RecordingFile file{Jpeg({kApp0, comment, comment, kExifSix, kScan})};
+    RecordedFile file{Jpeg({kApp0, comment, comment, kExifSix, kScan})};
     EXPECT_EQ(FileOrientation(file), 6);
 }
 

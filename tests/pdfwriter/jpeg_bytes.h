@@ -19,6 +19,21 @@ inline void Put32(Bytes& out, uint32_t value, bool bigEndian)
     Put16(out, bigEndian ? value & 0xFFFF : value >> 16, bigEndian);
 }
 
+// A 12-byte IFD entry; a SHORT value goes into the first two bytes of its field.
+inline void PutEntry(Bytes& out, unsigned tag, unsigned type, uint32_t count, uint32_t value,
+                     bool bigEndian)
+{
+    Put16(out, tag, bigEndian);
+    Put16(out, type, bigEndian);
+    Put32(out, count, bigEndian);
+    if (type == 3) {
+        Put16(out, value, bigEndian);
+        Put16(out, 0, bigEndian);
+    } else {
+        Put32(out, value, bigEndian);
+    }
+}
+
 inline Bytes Cut(Bytes bytes, size_t size)
 {
     bytes.resize(size);

@@ -6,6 +6,7 @@
 
 #include "pdfwriter/exif_reader.h"
 #include "pdfwriter/memory_access.h"
+#include "tests/pdfwriter/jpeg_bytes.h"
 
 namespace {
 
@@ -41,16 +42,25 @@ TEST(ReadMemorySpanBlock, ServesOnlyBytesInsideTheSpan)
     }
 }
 
-// A span that holds the first bytes of a longer file: the readers see a file whose
-// end cannot be read, and give what the first bytes hold.
+// A span that holds the first bytes of a longer file claimed as 1000 bytes long: the
+// reader's first block asks for all 1000, more than the span holds, and fails, so the
+// orientation 6 of the span's Exif segment is not taken.
 TEST(ReadMemorySpanBlock, ALongerClaimedFileFailsPastTheSpan)
 {
-    const std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 'h', 'i'};
+    Bytes exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I'};
+    Put16(exif, 42, false);
+    Put32(exif, 8, false);
+    Put16(exif, 1, false);
+    PutEntry(exif, 0x0112, 3, 1, 6, false);
+    Put32(exif, 0, false);
+    const Bytes jpeg = Jpeg({Segment(0xE1, exif)});
+    ASSERT_EQ(ReadJpegOrientation(jpeg.data(), jpeg.size()), 6);
     MemorySpan span{jpeg.data(), jpeg.size()};
     FPDF_FILEACCESS access = MemorySpanAccess(span);
     access.m_FileLen = 1000;
-    unsigned char byte = 0;
-    EXPECT_EQ(access.m_GetBlock(access.m_Param, 0, &byte, 9), 0);
+    // One byte past the span.
+    Bytes buffer(jpeg.size() + 1);
+    EXPECT_EQ(access.m_GetBlock(access.m_Param, 0, buffer.data(), uint32_t(buffer.size())), 0);
     EXPECT_EQ(ReadJpegOrientation(access), 1);
 }
 

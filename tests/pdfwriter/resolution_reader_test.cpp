@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pdfwriter/resolution_reader.h"
+#include "tests/pdfwriter/recorded_file.h"
 
 namespace {
 
@@ -22,33 +23,6 @@ Bytes ReadFixture(const std::string& name)
 {
     std::ifstream in(std::string(QW_RESOLUTION_FIXTURES) + "/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The bytes of a file, and what the reader asked of them.
-struct CheckedFile {
-    const Bytes* bytes;
-    int reads = 0;
-    int readsOutside = 0;
-    bool failEveryRead = false;
-};
-
-int GetCheckedBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    CheckedFile& file = *static_cast<CheckedFile*>(param);
-    ++file.reads;
-    if (size == 0 || uint64_t(position) + size > file.bytes->size()) {
-        ++file.readsOutside;
-        return 0;
-    }
-    if (file.failEveryRead)
-        return 0;
-    std::memcpy(buffer, file.bytes->data() + position, size);
-    return 1;
-}
-
-FPDF_FILEACCESS AccessTo(CheckedFile& file)
-{
-    return FPDF_FILEACCESS{uint32_t(file.bytes->size()), GetCheckedBlock, &file};
 }
 
 // The reader for the file's kind, as the name tells it.
@@ -139,14 +113,15 @@ TEST_P(ResolutionFixtures, GiveTheStatedResolutionOrNone)
     const Bytes bytes = ReadFixture(row.file);
     ASSERT_GT(bytes.size(), 8u) << "fixture " << row.file << " missing";
 
-    CheckedFile file{&bytes};
-    ExpectResolution(ReadImageResolution(AccessTo(file), row.frame), row.stated, row.xDpi, row.yDpi);
-    EXPECT_EQ(file.readsOutside, 0);
+    RecordedFile file{bytes};
+    ExpectResolution(ReadImageResolution(RecordedFileAccess(file), row.frame), row.stated,
+                     row.xDpi, row.yDpi);
+    EXPECT_FALSE(file.outOfBounds);
 
-    CheckedFile again{&bytes};
-    ExpectResolution(ReadByKind(row.file, AccessTo(again), row.frame), row.stated, row.xDpi,
-                     row.yDpi);
-    EXPECT_EQ(again.readsOutside, 0);
+    RecordedFile again{bytes};
+    ExpectResolution(ReadByKind(row.file, RecordedFileAccess(again), row.frame), row.stated,
+                     row.xDpi, row.yDpi);
+    EXPECT_FALSE(again.outOfBounds);
     ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), row.frame), row.stated,
                      row.xDpi, row.yDpi);
 }
@@ -165,14 +140,14 @@ TEST(ResolutionReaders, FindNothingInAFileOfAnotherKind)
         SCOPED_TRACE(name);
         const Bytes bytes = ReadFixture(name);
         ASSERT_GT(bytes.size(), 8u);
-        CheckedFile file{&bytes};
-        const FPDF_FILEACCESS access = AccessTo(file);
+        RecordedFile file{bytes};
+        const FPDF_FILEACCESS access = RecordedFileAccess(file);
         int stated = 0;
         stated += ReadJpegResolution(access).stated;
         stated += ReadPngResolution(access).stated;
         stated += ReadTiffResolution(access).stated;
         EXPECT_EQ(stated, 1);
-        EXPECT_EQ(file.readsOutside, 0);
+        EXPECT_FALSE(file.outOfBounds);
     }
 }
 
@@ -197,10 +172,10 @@ TEST(ResolutionReaders, AFileCutShortGivesNothingOrTheWholeAnswer)
         ASSERT_TRUE(expected.stated);
         bool statedBefore = false;
         for (size_t size = 0; size <= whole.size(); ++size) {
-            const Bytes cut(whole.begin(), whole.begin() + long(size));
-            CheckedFile file{&cut};
-            const ImageResolution actual = ReadImageResolution(AccessTo(file), page.frame);
-            EXPECT_EQ(file.readsOutside, 0) << size << " bytes";
+            RecordedFile file{Bytes(whole.begin(), whole.begin() + long(size))};
+            const ImageResolution actual =
+                ReadImageResolution(RecordedFileAccess(file), page.frame);
+            EXPECT_FALSE(file.outOfBounds) << size << " bytes";
             if (actual.stated) {
                 EXPECT_EQ(actual.xDpi, expected.xDpi) << size << " bytes";
                 EXPECT_EQ(actual.yDpi, expected.yDpi) << size << " bytes";
@@ -237,10 +212,10 @@ TEST(ResolutionReaders, StopAtTheFirstReadThatFails)
 {
     const Bytes bytes = ReadFixture("tiff_intel.tif");
     ASSERT_GT(bytes.size(), 8u);
-    CheckedFile file{&bytes};
-    file.failEveryRead = true;
-    EXPECT_FALSE(ReadImageResolution(AccessTo(file)).stated);
-    EXPECT_EQ(file.reads, 1);
+    RecordedFile file{bytes};
+    file.failFromCall = 0;
+    EXPECT_FALSE(ReadImageResolution(RecordedFileAccess(file)).stated);
+    EXPECT_EQ(file.calls, 1);
 }
 
 TEST(ResolutionReaders, FindNothingInWhatIsNoImage)
@@ -254,18 +229,73 @@ TEST(ResolutionReaders, FindNothingInWhatIsNoImage)
     EXPECT_FALSE(ReadImageResolution(noReader).stated);
 }
 
-// A TIFF whose first IFD names itself as the next: any page asked for ends.
+uint32_t Intel32(const Bytes& bytes, size_t at)
+{
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+           (uint32_t(bytes[at + 3]) << 24);
+}
+
+// Where the link to the next IFD of the little-endian IFD at ifd lies.
+size_t NextIfdLink(const Bytes& bytes, uint32_t ifd)
+{
+    return ifd + 2 + size_t(bytes[ifd] | (bytes[ifd + 1] << 8)) * 12;
+}
+
+// A page past the end of a chain that comes back is absent, and so not stated, but the
+// reader follows the link around and gives that earlier page's resolution again: either
+// is accepted here, nothing else, and no read outside the file.
+void ExpectNothingOrPageAgain(const Bytes& bytes, unsigned frame, double xDpi, double yDpi)
+{
+    SCOPED_TRACE(frame);
+    RecordedFile file{bytes};
+    const ImageResolution page = ReadTiffResolution(RecordedFileAccess(file), frame);
+    EXPECT_FALSE(file.outOfBounds);
+    if (page.stated)
+        ExpectResolution(page, true, xDpi, yDpi);
+}
+
+// A TIFF whose first IFD names itself as the next: any page asked for ends. Pages 1
+// and 65535 take the link back once and the most times the chain is followed; 65536
+// on are refused before any IFD is read.
 TEST(ResolutionReaders, AnIfdChainThatComesBackEnds)
 {
     Bytes bytes = ReadFixture("tiff_intel.tif");
     ASSERT_GT(bytes.size(), 8u);
-    const uint32_t ifd = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (uint32_t(bytes[7]) << 24);
-    const size_t count = bytes[ifd] | (bytes[ifd + 1] << 8);
-    const size_t next = ifd + 2 + count * 12;
+    const uint32_t ifd = Intel32(bytes, 4);
+    const size_t next = NextIfdLink(bytes, ifd);
     ASSERT_LE(next + 4, bytes.size());
     std::memcpy(&bytes[next], &bytes[4], 4);
     EXPECT_FALSE(ReadImageResolution(bytes.data(), bytes.size(), 65536).stated);
     EXPECT_FALSE(ReadImageResolution(bytes.data(), bytes.size(), 0xFFFFFFFFu).stated);
+
+    ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 0), true, 300, 150);
+    for (unsigned frame : {1u, 2u, 65535u})
+        ExpectNothingOrPageAgain(bytes, frame, 300, 150);
+}
+
+// The last of three pages linked back to the first: the three keep their own
+// resolutions, and the pages past them give nothing or a page of the loop again.
+TEST(ResolutionReaders, AChainLinkedBackToItsFirstPageKeepsItsPages)
+{
+    Bytes bytes = ReadFixture("tiff_pages.tif");
+    ASSERT_GT(bytes.size(), 8u);
+    uint32_t ifd = Intel32(bytes, 4);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_LE(NextIfdLink(bytes, ifd) + 4, bytes.size());
+        ifd = Intel32(bytes, NextIfdLink(bytes, ifd));
+    }
+    const size_t last = NextIfdLink(bytes, ifd);
+    ASSERT_LE(last + 4, bytes.size());
+    ASSERT_EQ(Intel32(bytes, last), 0u);
+    std::memcpy(&bytes[last], &bytes[4], 4);
+
+    ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 0), true, 200, 200);
+    ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 1), true, 400, 400);
+    ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 2), true, 100, 50);
+    ExpectNothingOrPageAgain(bytes, 3, 200, 200);
+    ExpectNothingOrPageAgain(bytes, 4, 400, 400);
+    ExpectNothingOrPageAgain(bytes, 65535, 200, 200);   // 65535 = 3 x 21845
+    EXPECT_FALSE(ReadImageResolution(bytes.data(), bytes.size(), 65536).stated);
 }
 
 struct PointSizeCase {
