@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "pdfwriter/jpeg_markers.h"
@@ -193,12 +194,16 @@ ImageResolution TiffPageResolution(TiffView& tiff, unsigned frameIndex)
     uint32_t ifd = 0;
     if (frameIndex >= kMaxIfds || !ReadTiffHeader(tiff, ifd))
         return {};
+    // A chain that comes back to an IFD it passed has no further pages.
+    std::unordered_set<uint32_t> passed;
     for (unsigned page = 0; page < frameIndex; ++page) {
         uint32_t entryCount = 0;
-        if (ifd == 0 || !ReadField(tiff, ifd, 2, entryCount) ||
+        if (ifd == 0 || !passed.insert(ifd).second || !ReadField(tiff, ifd, 2, entryCount) ||
             !ReadField(tiff, uint64_t(ifd) + 2 + entryCount * kEntrySize, 4, ifd))
             return {};
     }
+    if (passed.count(ifd) != 0)
+        return {};
     return IfdResolution(tiff, ifd);
 }
 

@@ -31,7 +31,8 @@ ImageResolution ReadJpegResolution(const FPDF_FILEACCESS& fileAccess);
 ImageResolution ReadPngResolution(const FPDF_FILEACCESS& fileAccess);
 // The resolution of page frameIndex (0 the first) of the TIFF behind fileAccess, in
 // either byte order: that IFD's XResolution, YResolution and ResolutionUnit, read as
-// in Exif. The IFD chain is followed for at most 65,536 IFDs.
+// in Exif. The IFD chain is followed for at most 65,536 IFDs; a page past a link back
+// to an IFD already passed is not there.
 ImageResolution ReadTiffResolution(const FPDF_FILEACCESS& fileAccess, unsigned frameIndex = 0);
 
 // Whichever of the three the file's signature names (frameIndex counts only for a

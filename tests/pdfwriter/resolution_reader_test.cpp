@@ -241,17 +241,14 @@ size_t NextIfdLink(const Bytes& bytes, uint32_t ifd)
     return ifd + 2 + size_t(bytes[ifd] | (bytes[ifd + 1] << 8)) * 12;
 }
 
-// A page past the end of a chain that comes back is absent, and so not stated, but the
-// reader follows the link around and gives that earlier page's resolution again: either
-// is accepted here, nothing else, and no read outside the file.
-void ExpectNothingOrPageAgain(const Bytes& bytes, unsigned frame, double xDpi, double yDpi)
+// A page past the end of a chain that comes back is absent, and so not stated; no read
+// goes outside the file.
+void ExpectNoPage(const Bytes& bytes, unsigned frame)
 {
     SCOPED_TRACE(frame);
     RecordedFile file{bytes};
-    const ImageResolution page = ReadTiffResolution(RecordedFileAccess(file), frame);
+    EXPECT_FALSE(ReadTiffResolution(RecordedFileAccess(file), frame).stated);
     EXPECT_FALSE(file.outOfBounds);
-    if (page.stated)
-        ExpectResolution(page, true, xDpi, yDpi);
 }
 
 // A TIFF whose first IFD names itself as the next: any page asked for ends. Pages 1
@@ -270,11 +267,11 @@ TEST(ResolutionReaders, AnIfdChainThatComesBackEnds)
 
     ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 0), true, 300, 150);
     for (unsigned frame : {1u, 2u, 65535u})
-        ExpectNothingOrPageAgain(bytes, frame, 300, 150);
+        ExpectNoPage(bytes, frame);
 }
 
 // The last of three pages linked back to the first: the three keep their own
-// resolutions, and the pages past them give nothing or a page of the loop again.
+// resolutions, and the pages past them are not there.
 TEST(ResolutionReaders, AChainLinkedBackToItsFirstPageKeepsItsPages)
 {
     Bytes bytes = ReadFixture("tiff_pages.tif");
@@ -292,9 +289,8 @@ TEST(ResolutionReaders, AChainLinkedBackToItsFirstPageKeepsItsPages)
     ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 0), true, 200, 200);
     ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 1), true, 400, 400);
     ExpectResolution(ReadImageResolution(bytes.data(), bytes.size(), 2), true, 100, 50);
-    ExpectNothingOrPageAgain(bytes, 3, 200, 200);
-    ExpectNothingOrPageAgain(bytes, 4, 400, 400);
-    ExpectNothingOrPageAgain(bytes, 65535, 200, 200);   // 65535 = 3 x 21845
+    for (unsigned frame : {3u, 4u, 65535u})
+        ExpectNoPage(bytes, frame);
     EXPECT_FALSE(ReadImageResolution(bytes.data(), bytes.size(), 65536).stated);
 }
 
