@@ -242,14 +242,13 @@ def check_pdf(pdf, first_jpeg, source_dir):
                           stderr=subprocess.STDOUT, text=True)
     check(qpdf.returncode == 0, "qpdf --check: " + qpdf.stdout)
     checker = os.path.join(source_dir, "tests", "common", "check_pdf.sh")
-    if os.path.exists(checker):
-        # The first page is a.jpg, fitted into the whole A4 width and centred: red in
-        # the middle of the page, and its bytes unchanged; the last page is a.jpg again.
-        result = subprocess.run(["bash", checker, pdf, "--pages", "5", "--images", "5",
-                                 "--extract", "0", first_jpeg, "--extract", "4", first_jpeg,
-                                 "--pixel", "1", "297", "421", "ff0000", "60"],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        check(result.returncode == 0, "check_pdf.sh: " + result.stdout)
+    # The first page is a.jpg, fitted into the whole A4 width and centred: red in the
+    # middle of the page, and its bytes unchanged; the last page is a.jpg again.
+    result = subprocess.run(["bash", checker, pdf, "--pages", "5", "--images", "5",
+                             "--extract", "0", first_jpeg, "--extract", "4", first_jpeg,
+                             "--pixel", "1", "297", "421", "ff0000", "60"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    check(result.returncode == 0, "check_pdf.sh: " + result.stdout)
 
 
 def drive(environment, out, screenshots, source_dir, program):
