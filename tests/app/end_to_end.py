@@ -46,6 +46,15 @@ def log(message):
     print(message, flush=True)
 
 
+def finish(name):
+    """The script's exit status: 1, saying how many checks failed, when any did."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("%s: all checks passed" % name)
+    return 0
+
+
 def wine_environment(build):
     state = os.path.join(build, "wine")
     with open(os.path.join(state, "display")) as display_file:
@@ -104,6 +113,21 @@ def geometry(environment, window):
     value = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
     return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
             value("Width"), value("Height"))
+
+
+def drag(environment, start, end, steps=10):
+    """Presses the left button at start (root coordinates), moves in steps, releases."""
+    run(environment, "xdotool", "mousemove", str(start[0]), str(start[1]))
+    time.sleep(0.2)
+    run(environment, "xdotool", "mousedown", "1")
+    time.sleep(0.2)
+    for step in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * step // steps
+        y = start[1] + (end[1] - start[1]) * step // steps
+        run(environment, "xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.05)
+    run(environment, "xdotool", "mouseup", "1")
+    time.sleep(1)
 
 
 def click(environment, window, dialog_x, dialog_y):
@@ -324,12 +348,7 @@ def drive(environment, out, screenshots, source_dir, program):
     preview_left, preview_top, _, _ = geometry(environment, preview)
     # Wine draws the tool window's own small caption along its top.
     grab = (preview_left + preview_width // 3, preview_top + 8)
-    run(environment, "xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1")
-    for step in range(1, 6):
-        time.sleep(0.1)
-        run(environment, "xdotool", "mousemove", str(grab[0] + 12 * step), str(grab[1] + 8 * step))
-    run(environment, "xdotool", "mouseup", "1")
-    time.sleep(1)
+    drag(environment, grab, (grab[0] + 60, grab[1] + 40))
     moved = geometry(environment, preview)[:2]
     check(moved != (preview_left, preview_top),
           "the preview moved with its title bar: %s to %s" % ((preview_left, preview_top), moved))
@@ -341,12 +360,7 @@ def drive(environment, out, screenshots, source_dir, program):
     # Sized by its corner, the same.
     left, top, before_width, before_height = geometry(environment, preview)
     grab = (left + before_width - 2, top + before_height - 2)
-    run(environment, "xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1")
-    for step in range(1, 6):
-        time.sleep(0.1)
-        run(environment, "xdotool", "mousemove", str(grab[0] + 12 * step), str(grab[1] + 8 * step))
-    run(environment, "xdotool", "mouseup", "1")
-    time.sleep(1)
+    drag(environment, grab, (grab[0] + 60, grab[1] + 40))
     sized = geometry(environment, preview)[2:]
     check(sized[0] > before_width and sized[1] > before_height,
           "the preview grew with its corner: %s to %s" % ((before_width, before_height), sized))
@@ -451,11 +465,7 @@ def main():
               "the sixteen keys in order: %s" % settings_keys(settings_path))
     check(not os.path.exists(work_folder), "the working folder is gone after the close")
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("end to end: all checks passed")
-    return 0
+    return finish("end to end")
 
 
 if __name__ == "__main__":
