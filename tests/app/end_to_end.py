@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd_drop  # noqa: E402
 
 DIALOG_UNITS = 179  # the main window's client area is 179 x 179 dialog units
+PREVIEW_DRAG = (60, 40)  # each drag of the preview, by its title bar and by its corner
 SETTINGS_KEYS = ["preview_x", "preview_y", "preview_width", "preview_height",
                  "main_x", "main_y", "main_width", "main_height",
                  "size", "yoko", "yohaku", "ue", "noZoom", "quality", "lossless", "dpi"]
@@ -130,6 +131,31 @@ def drag(environment, start, end, steps=10):
     time.sleep(1)
 
 
+def frame_extents(environment, window):
+    """The window manager's frame around window: left, right, top, bottom."""
+    text = run(environment, "xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
+    values = [int(value) for value in re.findall(r"\d+", text.split("=")[-1])]
+    return values if len(values) == 4 else [0, 0, 0, 0]
+
+
+def frame_rectangle(environment, window):
+    """The window with its frame on the screen: left, top, right, bottom."""
+    left, top, width, height = geometry(environment, window)
+    frame_left, frame_right, frame_top, frame_bottom = frame_extents(environment, window)
+    return (left - frame_left, top - frame_top, left + width + frame_right,
+            top + height + frame_bottom)
+
+
+def check_apart(environment, main, preview, what):
+    """Checks that the two windows, frames included, do not overlap: one over the other
+    would take its clicks and its pixels."""
+    first, second = frame_rectangle(environment, main), frame_rectangle(environment, preview)
+    apart = (first[2] <= second[0] or second[2] <= first[0] or
+             first[3] <= second[1] or second[3] <= first[1])
+    return check(apart, "%s: the main window %s and the preview %s do not overlap"
+                 % (what, first, second))
+
+
 def click(environment, window, dialog_x, dialog_y):
     """Clicks the main window at a point given in its dialog units."""
     _, _, width, height = geometry(environment, window)
@@ -184,6 +210,7 @@ def key_to_focus(environment, key):
 
 
 def both_show(environment, main, preview, thumbnail_centre, name, matches, what):
+    check_apart(environment, main, preview, what)
     shot = os.path.join(os.path.dirname(name), "main-" + os.path.basename(name))
     screenshot(environment, main, shot)
     check(matches(pixel(shot, *thumbnail_centre)),
@@ -329,6 +356,7 @@ def drive(environment, out, screenshots, source_dir, program):
     preview = wait_for(lambda: visible_windows(environment, "Preview", pid), 20,
                        "the preview window")[0]
     time.sleep(1)
+    check_apart(environment, main, preview, "the preview first shown")
     preview_shot = os.path.join(screenshots, "preview.png")
     screenshot(environment, preview, preview_shot)
     _, _, preview_width, preview_height = geometry(environment, preview)
@@ -342,13 +370,19 @@ def drive(environment, out, screenshots, source_dir, program):
               os.path.join(screenshots, "preview-after-down.png"), is_blue,
               "after a click on the thumbnail Down shows b.png (blue)")
     # Dragged by its title bar, the preview moves and the list keeps the keyboard.
-    # Moved first where its whole frame is on the screen, as the window manager moves it.
-    run(environment, "xdotool", "windowmove", str(preview), "40", "120")
+    # Moved first where its whole frame is on the screen, as the window manager moves it,
+    # and far enough left of the main window that both drags keep it clear of that.
+    preview_frame = frame_rectangle(environment, preview)
+    preview_x = (frame_rectangle(environment, main)[0] - 20 - 2 * PREVIEW_DRAG[0] -
+                 (preview_frame[2] - preview_frame[0]))
+    if not check(preview_x >= 0, "room for the preview left of the main window: %d" % preview_x):
+        raise RuntimeError("no place for the preview apart from the main window")
+    run(environment, "xdotool", "windowmove", str(preview), str(preview_x), "120")
     time.sleep(0.5)
     preview_left, preview_top, _, _ = geometry(environment, preview)
     # Wine draws the tool window's own small caption along its top.
     grab = (preview_left + preview_width // 3, preview_top + 8)
-    drag(environment, grab, (grab[0] + 60, grab[1] + 40))
+    drag(environment, grab, (grab[0] + PREVIEW_DRAG[0], grab[1] + PREVIEW_DRAG[1]))
     moved = geometry(environment, preview)[:2]
     check(moved != (preview_left, preview_top),
           "the preview moved with its title bar: %s to %s" % ((preview_left, preview_top), moved))
@@ -360,7 +394,7 @@ def drive(environment, out, screenshots, source_dir, program):
     # Sized by its corner, the same.
     left, top, before_width, before_height = geometry(environment, preview)
     grab = (left + before_width - 2, top + before_height - 2)
-    drag(environment, grab, (grab[0] + 60, grab[1] + 40))
+    drag(environment, grab, (grab[0] + PREVIEW_DRAG[0], grab[1] + PREVIEW_DRAG[1]))
     sized = geometry(environment, preview)[2:]
     check(sized[0] > before_width and sized[1] > before_height,
           "the preview grew with its corner: %s to %s" % ((before_width, before_height), sized))

@@ -112,9 +112,7 @@ class Window:
         return e2e.pixel(self.shot(screenshots, name), *self.fixed(146, 40))
 
     def frame_extents(self):
-        text = run(self.environment, "xprop", "-id", str(self.id), "_NET_FRAME_EXTENTS")
-        values = [int(value) for value in re.findall(r"\d+", text.split("=")[-1])]
-        return values if len(values) == 4 else [0, 0, 0, 0]
+        return e2e.frame_extents(self.environment, self.id)
 
 
 def is_selected_row(colour):
