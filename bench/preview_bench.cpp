@@ -39,6 +39,8 @@ long Decodes()
     return long(testState.preview.decodeCount);
 }
 
+// When PumpAll last dispatched a message: TimeHeldDown waits for the loop to go quiet
+// after the key's release.
 double lastActivity = 0;
 
 void PumpAll()
@@ -48,15 +50,6 @@ void PumpAll()
         TranslateMessage(&message);
         DispatchMessageW(&message);
         lastActivity = Now();
-    }
-}
-
-void PumpFor(double seconds)
-{
-    const double end = Now() + seconds;
-    while (Now() < end) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        PumpAll();
     }
 }
 
