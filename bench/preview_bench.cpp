@@ -31,6 +31,7 @@
 #include "app/thumbnail_box.h"
 #include "resources/resource.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/mouse_input.h"
 
 namespace {
 
@@ -107,28 +108,6 @@ double FullDecodeTime(const std::wstring& path)
     const double start = Now();
     DeleteObject(DecodeImageFile(path.c_str()));
     return Now() - start;
-}
-
-void PressKey(WORD key, bool down)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &input, sizeof input);
-}
-
-void ClickOnScreen(int x, int y)
-{
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs)
-        input.type = INPUT_MOUSE;
-    inputs[0].mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    inputs[0].mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, inputs, sizeof(INPUT));
 }
 
 // Scrolls item index into view (no selection change) and clicks it for real, each time
