@@ -149,9 +149,7 @@ struct Timing {
         std::printf("%-34s %.3f s = %.3f x one full decode (median of %zu; worst %.3f x)",
                     what, Median(seconds), Median(ratios), seconds.size(),
                     *std::max_element(ratios.begin(), ratios.end()));
-        if (decodes >= 0)
-            std::printf(", %ld decodes", decodes);
-        std::printf("\n");
+        std::printf(", %ld decodes\n", decodes);
     }
 };
 
@@ -346,7 +344,6 @@ int RunTimingBench(const std::vector<std::wstring>& files)
                 Decodes() - decodesBeforeResize);
 
     Timing held;
-    held.decodes = 0;
     // Each run stops on entries not decoded before.
     for (int run = 0; run < 3; ++run)
         TimeHeldDown(files, 100 + 50 * run, held);
