@@ -1,12 +1,15 @@
 # Sourced by the bench scripts, with here (this tree), build and tree set. build_bench
-# TARGET makes build and tree full paths and builds the bench program TARGET in build
-# against tree; an older tree gets this tree's bench/ first, so the same bench measures
-# it.
+# TARGET makes build and tree full paths, runs the setup script (of tree, whose build
+# needs its external/ sources, and of this tree, for the bench's own tools) and builds
+# the bench program TARGET in build against tree; an older tree gets this tree's bench/
+# first, so the same bench measures it.
 build_bench() {
     mkdir -p "$build"
     build=$(cd "$build" && pwd)
     tree=$(cd "$tree" && pwd)
+    bash "$tree/scripts/setup.sh" >/dev/null
     if [ "$tree" != "$here" ]; then
+        bash "$here/scripts/setup.sh" >/dev/null
         rm -rf "$tree/bench"
         cp -r "$here/bench" "$tree/bench"
     fi

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/common/test_windows.h"
+
 // Seconds from an arbitrary start, from the performance counter.
 inline double Now()
 {
@@ -16,6 +18,16 @@ inline double Now()
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return double(counter.QuadPart) / double(frequency.QuadPart);
+}
+
+// Dispatches this thread's messages as they come, for seconds.
+inline void PumpFor(double seconds)
+{
+    const double end = Now() + seconds;
+    while (Now() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
 }
 
 // The middle value (the upper one of an even count); values must not be empty.

@@ -52,24 +52,6 @@ double TimeBareWalk(const std::wstring& folder, int& files)
     return Median(walks);
 }
 
-void PumpAll()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-void PumpFor(double seconds)
-{
-    const double end = Now() + seconds;
-    while (Now() < end) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        PumpAll();
-    }
-}
-
 int ListCount()
 {
     return int(SendMessageW(testState.fileListBox, LB_GETCOUNT, 0, 0));
@@ -131,7 +113,7 @@ DropTiming TimeDrop(HWND dialog, const std::wstring& folder, int expected)
     probe.stop.store(true);
     while (!probe.finished.load()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        PumpAll();
+        PumpMessages();
     }
     prober.join();
     return {listed, probe.longest, ListCount()};
@@ -185,7 +167,7 @@ int wmain(int argc, wchar_t** argv)
                     longest, longest <= 1.0 ? "met" : "NOT met");
     }
     SendMessageW(dialog, WM_CLOSE, 0, 0);
-    PumpAll();
+    PumpMessages();
     CoUninitialize();
     return 0;
 }

@@ -8,7 +8,6 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/bench}
 tree=${2:-$here}
-bash "$here/scripts/setup.sh" >/dev/null
 . "$here/bench/bench_build.sh"
 build_bench drop_bench
 

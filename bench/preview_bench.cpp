@@ -31,6 +31,7 @@
 #include "app/thumbnail_box.h"
 #include "resources/resource.h"
 #include "tests/common/drop_files.h"
+#include "tests/common/mouse_input.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ long Decodes()
     return long(testState.preview.decodeCount);
 }
 
+// When PumpAll last dispatched a message: TimeHeldDown waits for the loop to go quiet
+// after the key's release.
 double lastActivity = 0;
 
 void PumpAll()
@@ -48,15 +51,6 @@ void PumpAll()
         TranslateMessage(&message);
         DispatchMessageW(&message);
         lastActivity = Now();
-    }
-}
-
-void PumpFor(double seconds)
-{
-    const double end = Now() + seconds;
-    while (Now() < end) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        PumpAll();
     }
 }
 
@@ -116,28 +110,6 @@ double FullDecodeTime(const std::wstring& path)
     return Now() - start;
 }
 
-void PressKey(WORD key, bool down)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &input, sizeof input);
-}
-
-void ClickOnScreen(int x, int y)
-{
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs)
-        input.type = INPUT_MOUSE;
-    inputs[0].mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-    inputs[0].mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, inputs, sizeof(INPUT));
-}
-
 // Scrolls item index into view (no selection change) and clicks it for real, each time
 // at the other end of the item, so that two clicks in a row never make a double click.
 void ClickItem(int index)
@@ -177,9 +149,7 @@ struct Timing {
         std::printf("%-34s %.3f s = %.3f x one full decode (median of %zu; worst %.3f x)",
                     what, Median(seconds), Median(ratios), seconds.size(),
                     *std::max_element(ratios.begin(), ratios.end()));
-        if (decodes >= 0)
-            std::printf(", %ld decodes", decodes);
-        std::printf("\n");
+        std::printf(", %ld decodes\n", decodes);
     }
 };
 
@@ -374,7 +344,6 @@ int RunTimingBench(const std::vector<std::wstring>& files)
                 Decodes() - decodesBeforeResize);
 
     Timing held;
-    held.decodes = 0;
     // Each run stops on entries not decoded before.
     for (int run = 0; run < 3; ++run)
         TimeHeldDown(files, 100 + 50 * run, held);

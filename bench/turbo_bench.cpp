@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "imaging/dib_section.h"
 #include "imaging/image_decode.h"
 #include "imaging/image_encode.h"
@@ -19,18 +20,6 @@
 namespace {
 
 constexpr int kRuns = 7;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return double(counter.QuadPart) / double(frequency.QuadPart);
-}
 
 // Runs work once to warm up, then kRuns times; prints the median and fastest in ms.
 template <typename Work>
@@ -46,9 +35,8 @@ void Time(const char* name, Work work)
         work();
         times.push_back((Now() - start) * 1000);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%-34s median %7.1f ms   fastest %7.1f ms\n", name, times[times.size() / 2],
-                times.front());
+    std::printf("%-34s median %7.1f ms   fastest %7.1f ms\n", name, Median(times),
+                *std::min_element(times.begin(), times.end()));
 }
 
 }  // namespace

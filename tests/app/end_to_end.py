@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd_drop  # noqa: E402
 
 DIALOG_UNITS = 179  # the main window's client area is 179 x 179 dialog units
+PREVIEW_DRAG = (60, 40)  # each drag of the preview, by its title bar and by its corner
 SETTINGS_KEYS = ["preview_x", "preview_y", "preview_width", "preview_height",
                  "main_x", "main_y", "main_width", "main_height",
                  "size", "yoko", "yohaku", "ue", "noZoom", "quality", "lossless", "dpi"]
@@ -44,6 +45,15 @@ def check(condition, message):
 
 def log(message):
     print(message, flush=True)
+
+
+def finish(name):
+    """The script's exit status: 1, saying how many checks failed, when any did."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("%s: all checks passed" % name)
+    return 0
 
 
 def wine_environment(build):
@@ -106,6 +116,46 @@ def geometry(environment, window):
             value("Width"), value("Height"))
 
 
+def drag(environment, start, end, steps=10):
+    """Presses the left button at start (root coordinates), moves in steps, releases."""
+    run(environment, "xdotool", "mousemove", str(start[0]), str(start[1]))
+    time.sleep(0.2)
+    run(environment, "xdotool", "mousedown", "1")
+    time.sleep(0.2)
+    for step in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * step // steps
+        y = start[1] + (end[1] - start[1]) * step // steps
+        run(environment, "xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.05)
+    run(environment, "xdotool", "mouseup", "1")
+    time.sleep(1)
+
+
+def frame_extents(environment, window):
+    """The window manager's frame around window: left, right, top, bottom."""
+    text = run(environment, "xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
+    values = [int(value) for value in re.findall(r"\d+", text.split("=")[-1])]
+    return values if len(values) == 4 else [0, 0, 0, 0]
+
+
+def frame_rectangle(environment, window):
+    """The window with its frame on the screen: left, top, right, bottom."""
+    left, top, width, height = geometry(environment, window)
+    frame_left, frame_right, frame_top, frame_bottom = frame_extents(environment, window)
+    return (left - frame_left, top - frame_top, left + width + frame_right,
+            top + height + frame_bottom)
+
+
+def check_apart(environment, main, preview, what):
+    """Checks that the two windows, frames included, do not overlap: one over the other
+    would take its clicks and its pixels."""
+    first, second = frame_rectangle(environment, main), frame_rectangle(environment, preview)
+    apart = (first[2] <= second[0] or second[2] <= first[0] or
+             first[3] <= second[1] or second[3] <= first[1])
+    return check(apart, "%s: the main window %s and the preview %s do not overlap"
+                 % (what, first, second))
+
+
 def click(environment, window, dialog_x, dialog_y):
     """Clicks the main window at a point given in its dialog units."""
     _, _, width, height = geometry(environment, window)
@@ -160,6 +210,7 @@ def key_to_focus(environment, key):
 
 
 def both_show(environment, main, preview, thumbnail_centre, name, matches, what):
+    check_apart(environment, main, preview, what)
     shot = os.path.join(os.path.dirname(name), "main-" + os.path.basename(name))
     screenshot(environment, main, shot)
     check(matches(pixel(shot, *thumbnail_centre)),
@@ -242,14 +293,13 @@ def check_pdf(pdf, first_jpeg, source_dir):
                           stderr=subprocess.STDOUT, text=True)
     check(qpdf.returncode == 0, "qpdf --check: " + qpdf.stdout)
     checker = os.path.join(source_dir, "tests", "common", "check_pdf.sh")
-    if os.path.exists(checker):
-        # The first page is a.jpg, fitted into the whole A4 width and centred: red in
-        # the middle of the page, and its bytes unchanged; the last page is a.jpg again.
-        result = subprocess.run(["bash", checker, pdf, "--pages", "5", "--images", "5",
-                                 "--extract", "0", first_jpeg, "--extract", "4", first_jpeg,
-                                 "--pixel", "1", "297", "421", "ff0000", "60"],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        check(result.returncode == 0, "check_pdf.sh: " + result.stdout)
+    # The first page is a.jpg, fitted into the whole A4 width and centred: red in the
+    # middle of the page, and its bytes unchanged; the last page is a.jpg again.
+    result = subprocess.run(["bash", checker, pdf, "--pages", "5", "--images", "5",
+                             "--extract", "0", first_jpeg, "--extract", "4", first_jpeg,
+                             "--pixel", "1", "297", "421", "ff0000", "60"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    check(result.returncode == 0, "check_pdf.sh: " + result.stdout)
 
 
 def drive(environment, out, screenshots, source_dir, program):
@@ -306,6 +356,7 @@ def drive(environment, out, screenshots, source_dir, program):
     preview = wait_for(lambda: visible_windows(environment, "Preview", pid), 20,
                        "the preview window")[0]
     time.sleep(1)
+    check_apart(environment, main, preview, "the preview first shown")
     preview_shot = os.path.join(screenshots, "preview.png")
     screenshot(environment, preview, preview_shot)
     _, _, preview_width, preview_height = geometry(environment, preview)
@@ -319,18 +370,19 @@ def drive(environment, out, screenshots, source_dir, program):
               os.path.join(screenshots, "preview-after-down.png"), is_blue,
               "after a click on the thumbnail Down shows b.png (blue)")
     # Dragged by its title bar, the preview moves and the list keeps the keyboard.
-    # Moved first where its whole frame is on the screen, as the window manager moves it.
-    run(environment, "xdotool", "windowmove", str(preview), "40", "120")
+    # Moved first where its whole frame is on the screen, as the window manager moves it,
+    # and far enough left of the main window that both drags keep it clear of that.
+    preview_frame = frame_rectangle(environment, preview)
+    preview_x = (frame_rectangle(environment, main)[0] - 20 - 2 * PREVIEW_DRAG[0] -
+                 (preview_frame[2] - preview_frame[0]))
+    if not check(preview_x >= 0, "room for the preview left of the main window: %d" % preview_x):
+        raise RuntimeError("no place for the preview apart from the main window")
+    run(environment, "xdotool", "windowmove", str(preview), str(preview_x), "120")
     time.sleep(0.5)
     preview_left, preview_top, _, _ = geometry(environment, preview)
     # Wine draws the tool window's own small caption along its top.
     grab = (preview_left + preview_width // 3, preview_top + 8)
-    run(environment, "xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1")
-    for step in range(1, 6):
-        time.sleep(0.1)
-        run(environment, "xdotool", "mousemove", str(grab[0] + 12 * step), str(grab[1] + 8 * step))
-    run(environment, "xdotool", "mouseup", "1")
-    time.sleep(1)
+    drag(environment, grab, (grab[0] + PREVIEW_DRAG[0], grab[1] + PREVIEW_DRAG[1]))
     moved = geometry(environment, preview)[:2]
     check(moved != (preview_left, preview_top),
           "the preview moved with its title bar: %s to %s" % ((preview_left, preview_top), moved))
@@ -342,12 +394,7 @@ def drive(environment, out, screenshots, source_dir, program):
     # Sized by its corner, the same.
     left, top, before_width, before_height = geometry(environment, preview)
     grab = (left + before_width - 2, top + before_height - 2)
-    run(environment, "xdotool", "mousemove", str(grab[0]), str(grab[1]), "mousedown", "1")
-    for step in range(1, 6):
-        time.sleep(0.1)
-        run(environment, "xdotool", "mousemove", str(grab[0] + 12 * step), str(grab[1] + 8 * step))
-    run(environment, "xdotool", "mouseup", "1")
-    time.sleep(1)
+    drag(environment, grab, (grab[0] + PREVIEW_DRAG[0], grab[1] + PREVIEW_DRAG[1]))
     sized = geometry(environment, preview)[2:]
     check(sized[0] > before_width and sized[1] > before_height,
           "the preview grew with its corner: %s to %s" % ((before_width, before_height), sized))
@@ -452,11 +499,7 @@ def main():
               "the sixteen keys in order: %s" % settings_keys(settings_path))
     check(not os.path.exists(work_folder), "the working folder is gone after the close")
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("end to end: all checks passed")
-    return 0
+    return finish("end to end")
 
 
 if __name__ == "__main__":

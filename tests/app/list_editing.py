@@ -22,7 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import (check, failures, log, run, settled_window,  # noqa: E402
+from end_to_end import (check, finish, geometry, log, run, settled_window,  # noqa: E402
                         visible_windows, wait_for, wine_environment)
 import xdnd_drop  # noqa: E402
 
@@ -195,7 +195,7 @@ def drive(session, sources):
         return session.listed()
 
     paths, by_name, by_date = sources
-    left, top, width, height = geometry_of(session)
+    left, top, width, height = geometry(session.environment, session.main)
     shuffled = [os.path.basename(path) for path in paths]
     listed = change(lambda: xdnd_drop.drop_files(session.environment["DISPLAY"], session.main,
                                                  left + 60, top + 80, paths))
@@ -364,13 +364,6 @@ def drive(session, sources):
     return session.program.wait(timeout=60)
 
 
-def geometry_of(session):
-    info = run(session.environment, "xwininfo", "-id", str(session.main))
-    value = lambda label: int(info.split(label + ":")[1].split()[0])
-    return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
-            value("Width"), value("Height"))
-
-
 def main():
     exe, probe, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
     out = os.getcwd()
@@ -401,11 +394,7 @@ def main():
         exit_code = program.wait()
     log("exit code %s" % exit_code)
     check(exit_code == 0, "exit code 0, got %s" % exit_code)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("list editing: all checks passed")
-    return 0
+    return finish("list editing")
 
 
 if __name__ == "__main__":

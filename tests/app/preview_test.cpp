@@ -535,15 +535,6 @@ TEST_F(Preview, SupersededSelectionChangesAreNotDecoded)
     ExpectShowsImage(thumbnail, 30, 50);
 }
 
-void SendKey(WORD key, bool down)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &input, sizeof input);
-}
-
 LRESULT CaretIndex()
 {
     return SendMessageW(testState.fileListBox, LB_GETCARETINDEX, 0, 0);
@@ -564,20 +555,20 @@ TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
     PumpMessages();
     ASSERT_EQ(testState.fileListBox, GetFocus());
 
-    SendKey(VK_DOWN, true);
+    PressKey(VK_DOWN, true);
     PumpUntil([] { return CaretIndex() == 1; });
     WaitForPreviewPictures();
     EXPECT_EQ(1u, DecodesOf(paths[2])) << "a single press is shown at once, its next decoded";
     const unsigned before = Decodes();
     for (int repeat = 0; repeat < 3; ++repeat)
-        SendKey(VK_DOWN, true);
+        PressKey(VK_DOWN, true);
     PumpUntil([] { return CaretIndex() == 4; });
     PumpForTheWindowManager();
     EXPECT_EQ(before, Decodes()) << "nothing decoded while the key repeats";
     EXPECT_EQ(0u, DecodesOf(paths[3]));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), CentreOf(thumbnail));
 
-    SendKey(VK_DOWN, false);
+    PressKey(VK_DOWN, false);
     PumpUntil([&] { return DecodesOf(paths[4]) == 1; });
     WaitForPreviewPictures();
     EXPECT_EQ(1u, DecodesOf(paths[4]));
@@ -703,8 +694,8 @@ TEST_F(Preview, ClickInTheThumbnailBoxTogglesAndLeavesTheKeysOnTheList)
     EXPECT_EQ(previewWidth, PictureSizeOf(paths[0]).cx) << "1/2 or 1 covers the preview";
     EXPECT_EQ(2u, DecodesOf(paths[1]));
 
-    SendKey(VK_DOWN, true);
-    SendKey(VK_DOWN, false);
+    PressKey(VK_DOWN, true);
+    PressKey(VK_DOWN, false);
     PumpUntil([] { return CaretIndex() == 1; });
     EXPECT_EQ(paths[1], testState.preview.path);
     EXPECT_TRUE(testState.preview.decoded) << "decoded ahead";

@@ -112,9 +112,7 @@ class Window:
         return e2e.pixel(self.shot(screenshots, name), *self.fixed(146, 40))
 
     def frame_extents(self):
-        text = run(self.environment, "xprop", "-id", str(self.id), "_NET_FRAME_EXTENTS")
-        values = [int(value) for value in re.findall(r"\d+", text.split("=")[-1])]
-        return values if len(values) == 4 else [0, 0, 0, 0]
+        return e2e.frame_extents(self.environment, self.id)
 
 
 def is_selected_row(colour):
@@ -139,21 +137,6 @@ def highlighted_rows(png, x, top, bottom):
         elif found is not None:
             break
     return tuple(found) if found else None
-
-
-def drag(environment, start, end, steps=10):
-    """Presses the left button at start (root coordinates), moves in steps, releases."""
-    run(environment, "xdotool", "mousemove", str(start[0]), str(start[1]))
-    time.sleep(0.2)
-    run(environment, "xdotool", "mousedown", "1")
-    time.sleep(0.2)
-    for step in range(1, steps + 1):
-        x = start[0] + (end[0] - start[0]) * step // steps
-        y = start[1] + (end[1] - start[1]) * step // steps
-        run(environment, "xdotool", "mousemove", str(x), str(y))
-        time.sleep(0.05)
-    run(environment, "xdotool", "mouseup", "1")
-    time.sleep(1)
 
 
 # The programs this test started, so that a failure can end them by their own handles.
@@ -220,7 +203,7 @@ def drive(environment, out, screenshots, source_dir, app, errors):
     # Dragged larger by the frame's bottom right corner.
     extents = window.frame_extents()
     corner = (window.left + window.width + extents[1] - 2, window.top + window.height + extents[3] - 2)
-    drag(environment, corner, (corner[0] + 240, corner[1] + 180))
+    e2e.drag(environment, corner, (corner[0] + 240, corner[1] + 180))
     window.update()
     grown_x, grown_y = window.grown()
     log("grown by %d x %d" % (grown_x, grown_y))
@@ -363,11 +346,7 @@ def main():
             if program.poll() is None:
                 program.kill()
                 program.wait()
-    if e2e.failures:
-        print("%d check(s) failed" % len(e2e.failures))
-        return 1
-    print("window end to end: all checks passed")
-    return 0
+    return e2e.finish("window end to end")
 
 
 if __name__ == "__main__":

@@ -10,9 +10,12 @@ inline std::vector<std::wstring> ListBoxItems(HWND listBox)
     std::vector<std::wstring> items;
     const int count = static_cast<int>(SendMessageW(listBox, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = {};
-        SendMessageW(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        items.push_back(text);
+        // A long name with the list's suffixes is longer than MAX_PATH.
+        const LRESULT length = SendMessageW(listBox, LB_GETTEXTLEN, i, 0);
+        std::vector<wchar_t> text(length > 0 ? size_t(length) + 1 : 1, L'\0');
+        if (length > 0)
+            SendMessageW(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        items.push_back(text.data());
     }
     return items;
 }

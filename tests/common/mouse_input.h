@@ -1,5 +1,6 @@
 #pragma once
-// Real mouse input for tests, through the input queue as the display server delivers it.
+// Real mouse and keyboard input for tests, through the input queue as the display server
+// delivers it.
 #include <windows.h>
 
 // Moves the pointer to the screen point x, y.
@@ -27,4 +28,14 @@ inline void ClickOnScreen(int x, int y)
     MovePointerTo(x, y);
     PressLeftButton(true);
     PressLeftButton(false);
+}
+
+// Presses (down) or releases the key with virtual-key code key.
+inline void PressKey(WORD key, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
 }
