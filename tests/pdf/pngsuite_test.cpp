@@ -119,7 +119,8 @@ TEST(PngSuiteReference, DecodedPicturesAreWrittenBesideThePdfs)
     }
 }
 
-// The corrupt files give no page each: named, never a blank page.
+// A corrupt file gets a page only when the platform's decoder reads a picture from it;
+// every other one is named, with the step that failed.
 TEST(PngSuiteCorrupt, CorruptFilesGetNoPage)
 {
     const SourceList files = SuiteFiles(true);
@@ -129,8 +130,16 @@ TEST(PngSuiteCorrupt, CorruptFilesGetNoPage)
     const std::wstring output = Output(L"pngsuite_corrupt.pdf");
     Settings settings = SuiteSettings(true);
     const AssemblyResult result = AssemblePdf(files, settings, output.c_str(), work.c_str());
-    // What the platform's decoder still reads is shown; the rest is named.
-    EXPECT_EQ(size_t(result.pageCount) + result.skipped.size(), files.size());
+    std::vector<std::wstring> undecodable;
+    for (const std::wstring& file : files) {
+        const OwnedBitmap picture(DecodeImageFile(file.c_str()));
+        if (!picture)
+            undecodable.push_back(file);
+    }
+    EXPECT_EQ(result.skipped, undecodable);
+    EXPECT_EQ(size_t(result.pageCount), files.size() - undecodable.size());
+    for (HRESULT reason : result.skipReasons)
+        EXPECT_TRUE(FAILED(reason)) << std::hex << reason;
     std::printf("corrupt suite files: %d pages, %zu named\n", result.pageCount,
                 result.skipped.size());
 }
