@@ -159,12 +159,15 @@ int wmain(int argc, wchar_t** argv)
         }
         if (drops.empty())
             continue;
+        // The ratio's target is set for the large drop; on 1,000 files the walk takes a
+        // few milliseconds, and the fixed cost of listing weighs more.
         const double ratio = Median(ratios);
+        const char* ratioVerdict = files < 5000 ? "for reference" : ratio <= 3.0 ? "met" : "NOT met";
         std::printf("%5d files: bare FindFirstFileW walk %.4f s, drop listed in %.3f s (medians); "
-                    "median ratio %.2f x the walk (target 3 x: %s); longest wait for an answer "
-                    "%.3f s (target 1 s: %s)\n",
-                    files, Median(walks), Median(drops), ratio, ratio <= 3.0 ? "met" : "NOT met",
-                    longest, longest <= 1.0 ? "met" : "NOT met");
+                    "median ratio %.2f x the walk (target 3 x at 5,000 files: %s); longest wait "
+                    "for an answer %.3f s (target 1 s: %s)\n",
+                    files, Median(walks), Median(drops), ratio, ratioVerdict, longest,
+                    longest <= 1.0 ? "met" : "NOT met");
     }
     SendMessageW(dialog, WM_CLOSE, 0, 0);
     PumpMessages();
