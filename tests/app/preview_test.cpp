@@ -206,6 +206,15 @@ protected:
         WaitForPreviewPictures();
     }
 
+    // 0.bmp to 6.bmp, each 30 x 50 in imageColour.
+    std::vector<std::wstring> SevenSolidImages()
+    {
+        std::vector<std::wstring> paths;
+        for (int index = 0; index < 7; ++index)
+            paths.push_back(SolidImage(30, 50, imageColour, (std::to_wstring(index) + L".bmp").c_str()));
+        return paths;
+    }
+
     std::wstring SolidImage(int width, int height, COLORREF colour = imageColour,
                             const wchar_t* name = L"solid.bmp")
     {
@@ -513,10 +522,7 @@ TEST_F(Preview, RedrawsOfTheSameEntryDecodeNothing)
 TEST_F(Preview, SupersededSelectionChangesAreNotDecoded)
 {
     ShowPreviewQuietly();
-    std::vector<std::wstring> paths;
-    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp", L"5.bmp",
-                                L"6.bmp"})
-        paths.push_back(SolidImage(30, 50, imageColour, name));
+    const std::vector<std::wstring> paths = SevenSolidImages();
     SetList(paths, 0);
     ASSERT_EQ(2u, Decodes()) << "the first entry and the next";
     SetFocus(testState.fileListBox);
@@ -545,10 +551,7 @@ LRESULT CaretIndex()
 TEST_F(Preview, HeldArrowKeyDecodesOnlyWhereItStops)
 {
     ShowPreviewQuietly();
-    std::vector<std::wstring> paths;
-    for (const wchar_t* name : {L"0.bmp", L"1.bmp", L"2.bmp", L"3.bmp", L"4.bmp", L"5.bmp",
-                                L"6.bmp"})
-        paths.push_back(SolidImage(30, 50, imageColour, name));
+    const std::vector<std::wstring> paths = SevenSolidImages();
     SetList(paths, 0);
     SetForegroundWindow(testState.dialog);
     SetFocus(testState.fileListBox);
