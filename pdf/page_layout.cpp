@@ -4,11 +4,27 @@
 
 namespace {
 
-constexpr int a4Short = 595;
-constexpr int a4Long = 842;
 constexpr int marginPoints = 36;
 
 }  // namespace
+
+PaperPoints PaperSizePoints(PaperSize paper)
+{
+    // Millimetres at 72 / 25.4 points each, rounded to the nearest point.
+    switch (paper) {
+    case PaperSize::A3: return {842, 1191};
+    case PaperSize::A4: return {595, 842};
+    case PaperSize::A5: return {420, 595};
+    case PaperSize::B4: return {729, 1032};
+    case PaperSize::B5: return {516, 729};
+    case PaperSize::Hagaki: return {283, 420};
+    case PaperSize::L: return {252, 360};
+    case PaperSize::L2: return {360, 505};
+    case PaperSize::Letter: return {612, 792};
+    case PaperSize::Legal: return {612, 1008};
+    }
+    return {595, 842};
+}
 
 PageLayout ComputePageLayout(const Settings& settings, int width, int height)
 {
@@ -17,12 +33,10 @@ PageLayout ComputePageLayout(const Settings& settings, int width, int height)
     if (imageSize) {
         layout.pageWidth = width;
         layout.pageHeight = height;
-    } else if (settings.landscape) {
-        layout.pageWidth = a4Long;
-        layout.pageHeight = a4Short;
     } else {
-        layout.pageWidth = a4Short;
-        layout.pageHeight = a4Long;
+        const PaperPoints paper = PaperSizePoints(settings.paper);
+        layout.pageWidth = settings.landscape ? paper.longSide : paper.shortSide;
+        layout.pageHeight = settings.landscape ? paper.shortSide : paper.longSide;
     }
     const int margin = (!imageSize && settings.margin) ? marginPoints : 0;
 

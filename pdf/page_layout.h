@@ -11,5 +11,13 @@ struct PageLayout {
     int offsetY;
 };
 
-// The layout of an image of width x height pixels under the settings' five page flags.
+// A paper's sides in points, as it stands upright.
+struct PaperPoints {
+    int shortSide;
+    int longSide;
+};
+PaperPoints PaperSizePoints(PaperSize paper);
+
+// The layout of an image of width x height pixels under the settings' five page flags, on
+// the paper they choose.
 PageLayout ComputePageLayout(const Settings& settings, int width, int height);

@@ -33,12 +33,61 @@ static int ReadInteger(const std::wstring& path, const wchar_t* key, int fallbac
     return static_cast<int>(GetPrivateProfileIntW(kSection, key, fallback, path.c_str()));
 }
 
-static bool ReadFlag(const std::wstring& path, const wchar_t* key)
+static std::wstring ReadText(const std::wstring& path, const wchar_t* key, const wchar_t* fallback)
 {
-    wchar_t text[63] = L"OFF";
-    if (HasSettingsFile(path))
-        GetPrivateProfileStringW(kSection, key, L"OFF", text, 63, path.c_str());
-    return _wcsicmp(text, L"ON") == 0;
+    wchar_t text[63] = {};
+    if (!HasSettingsFile(path))
+        return fallback;
+    GetPrivateProfileStringW(kSection, key, fallback, text, 63, path.c_str());
+    return text;
+}
+
+static bool ReadFlag(const std::wstring& path, const wchar_t* key, bool fallback = false)
+{
+    const std::wstring text = ReadText(path, key, fallback ? L"ON" : L"OFF");
+    return _wcsicmp(text.c_str(), L"ON") == 0;
+}
+
+struct PaperName {
+    PaperSize paper;
+    const wchar_t* key;
+};
+static const PaperName kPaperNames[] = {
+    {PaperSize::A3, L"A3"},         {PaperSize::A4, L"A4"},    {PaperSize::A5, L"A5"},
+    {PaperSize::B4, L"B4"},         {PaperSize::B5, L"B5"},    {PaperSize::Hagaki, L"hagaki"},
+    {PaperSize::L, L"L"},           {PaperSize::L2, L"2L"},    {PaperSize::Letter, L"Letter"},
+    {PaperSize::Legal, L"Legal"},
+};
+
+// A missing or unknown name is A4, the paper every file gave before there was a choice.
+static PaperSize ReadPaper(const std::wstring& path)
+{
+    const std::wstring text = ReadText(path, L"paper", L"A4");
+    for (const PaperName& name : kPaperNames) {
+        if (_wcsicmp(text.c_str(), name.key) == 0)
+            return name.paper;
+    }
+    return PaperSize::A4;
+}
+
+static const wchar_t* PaperKey(PaperSize paper)
+{
+    for (const PaperName& name : kPaperNames) {
+        if (name.paper == paper)
+            return name.key;
+    }
+    return L"A4";
+}
+
+// Only the resolutions the dialog offers; anything else keeps the pictures as they are.
+static int ReadMaxDpi(const std::wstring& path)
+{
+    const int dpi = ReadInteger(path, L"max_dpi", 0);
+    for (int offered : {300, 200, 150, 100}) {
+        if (dpi == offered)
+            return dpi;
+    }
+    return 0;
 }
 
 static void WriteText(const std::wstring& path, const wchar_t* key, const wchar_t* text)
@@ -128,7 +177,29 @@ Settings LoadSettings(const std::wstring& path)
     settings.quality = ReadInteger(path, L"quality", 90);
     settings.lossless = ReadFlag(path, L"lossless");
     settings.pageFromResolution = ReadFlag(path, L"dpi");
+    settings.paper = ReadPaper(path);
+    settings.maxDpi = ReadMaxDpi(path);
+    settings.rightToLeft = ReadFlag(path, L"r2l");
+    settings.spread = ReadFlag(path, L"spread");
+    settings.outlineByFolder = ReadFlag(path, L"outline", true);
     return settings;
+}
+
+ViewSettings LoadViewSettings(const std::wstring& path)
+{
+    ViewSettings view;
+    view.view = _wcsicmp(ReadText(path, L"view", L"list").c_str(), L"grid") == 0
+                    ? ListView::Grid : ListView::Names;
+    view.thumbSize = std::clamp(ReadInteger(path, L"thumb_size", 160), 64, 256);
+    return view;
+}
+
+void SaveViewSettings(const std::wstring& path, const ViewSettings& view)
+{
+    if (!HasSettingsFile(path))
+        return;
+    WriteText(path, L"view", view.view == ListView::Grid ? L"grid" : L"list");
+    WriteInteger(path, L"thumb_size", view.thumbSize);
 }
 
 static void WriteRectangle(const std::wstring& path, const wchar_t* const keys[4], const RECT& rect)
@@ -160,6 +231,11 @@ static void WriteSettings(const std::wstring& path, const RECT& previewNormal,
     WriteInteger(path, L"quality", settings.quality);
     WriteFlag(path, L"lossless", settings.lossless);
     WriteFlag(path, L"dpi", settings.pageFromResolution);
+    WriteText(path, L"paper", PaperKey(settings.paper));
+    WriteInteger(path, L"max_dpi", settings.maxDpi);
+    WriteFlag(path, L"r2l", settings.rightToLeft);
+    WriteFlag(path, L"spread", settings.spread);
+    WriteFlag(path, L"outline", settings.outlineByFolder);
 }
 
 void SaveSettings(const std::wstring& path, const RECT& previewNormal, const Settings& settings)

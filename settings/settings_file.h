@@ -36,6 +36,11 @@ PreviewPlacement LoadPreviewPlacement(const std::wstring& path);
 MainPlacement LoadMainPlacement(const std::wstring& path);
 // The stored settings, with defaults for what is missing.
 Settings LoadSettings(const std::wstring& path);
+// The stored view of the list (keys view and thumb_size): the list of names, and a
+// thumbnail size within 64..256, where the file holds nothing else.
+ViewSettings LoadViewSettings(const std::wstring& path);
+// Writes the view of the list.
+void SaveViewSettings(const std::wstring& path, const ViewSettings& view);
 // Writes the preview window's normal rectangle (screen pixels) and settings.
 void SaveSettings(const std::wstring& path, const RECT& previewNormal, const Settings& settings);
 // The same with the main window's normal rectangle (screen pixels), whose keys a new
