@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/about_dialog.h"
 #include "app/create_command.h"
 #include "app/drop_walks.h"
 #include "app/file_list.h"
@@ -68,6 +69,7 @@ void OnInitDialog(HWND dialog, LPARAM stateParam)
     state.preview.thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     MakeThumbnailBox(state.preview.thumbnail, state.preview);
     DragAcceptFiles(dialog, TRUE);
+    AddAboutItem(dialog);
 
     GetTempPathW(MAX_PATH, state.workFolder);
     PathCombineW(state.workFolder, state.workFolder, L"Quirewick");
@@ -328,9 +330,18 @@ void OnTimer(HWND dialog, WPARAM timer)
         LandWalkedDrops(StateOf(dialog), 0);
 }
 
+// The system's own commands are left to the dialog manager.
+bool OnSysCommand(HWND dialog, WPARAM command)
+{
+    if ((command & 0xFFF0) != CMD_ABOUT)
+        return false;
+    RunAboutDialog(dialog);
+    return true;
+}
+
 // WM_INITDIALOG returns TRUE: the dialog manager gives the focus to the first control in
-// the tab order, the list. Every other message returns FALSE, so no message result of
-// our own is ever set.
+// the tab order, the list. WM_SYSCOMMAND returns TRUE for バージョン情報, which it
+// handles; every other message returns FALSE, so no message result of our own is set.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -352,6 +363,8 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case MSG_MOVE_SELECTION:
         OnMoveSelection(dialog, wParam);
         return FALSE;
+    case WM_SYSCOMMAND:
+        return OnSysCommand(dialog, wParam);
     case WM_CONTEXTMENU:
         OnContextMenu(dialog, reinterpret_cast<HWND>(wParam), lParam);
         return FALSE;

@@ -19,6 +19,13 @@ else()
   set(simd -DWITH_SIMD=OFF)
 endif()
 
+# Its build string defaults to the day of the build, which the library keeps in its
+# version text: the source's Debian version instead, so builds on other days agree.
+file(STRINGS ${QUIREWICK_LIBJPEG_TURBO_SOURCE}/debian/changelog libjpeg_turbo_changelog
+     LIMIT_COUNT 1 REGEX "^libjpeg-turbo \\(")
+string(REGEX REPLACE "^libjpeg-turbo \\(([^)]*)\\).*" "\\1" libjpeg_turbo_build_string
+       "${libjpeg_turbo_changelog}")
+
 set(libjpeg_turbo_prefix ${CMAKE_BINARY_DIR}/libjpeg-turbo)
 set(libjpeg_turbo_library ${libjpeg_turbo_prefix}/lib/${CMAKE_STATIC_LIBRARY_PREFIX}jpeg${CMAKE_STATIC_LIBRARY_SUFFIX})
 # Its Windows default prefix (c:/libjpeg-turbo-gcc64) fails its own configure step.
@@ -32,6 +39,7 @@ ExternalProject_Add(libjpeg_turbo_build
              -DCMAKE_INSTALL_LIBDIR=<INSTALL_DIR>/lib
              -DENABLE_SHARED=OFF -DENABLE_STATIC=ON
              -DWITH_TURBOJPEG=OFF
+             -DBUILD=${libjpeg_turbo_build_string}
              ${simd}
   BUILD_BYPRODUCTS ${libjpeg_turbo_library}
   EXCLUDE_FROM_ALL ON)

@@ -8,6 +8,12 @@
 #define IDD_PREVIEW 110
 #define IDD_PROGRESS 112
 #define IDM_LIST_MENU 114
+#define IDD_ABOUT 116
+// The licence and the third-party notices as the release ships them (RCDATA).
+#define IDR_LICENSE 118
+#define IDR_NOTICES 119
+// The system menu's item that opens the about dialog.
+#define IDS_ABOUT_ITEM 120
 
 // Main dialog; the button ids double as command ids.
 #define IDC_FILE_LIST 1003
@@ -29,6 +35,12 @@
 #define IDC_LOSSLESS 1016
 #define IDC_PAGE_FROM_RESOLUTION 1017
 
+// The about dialog; its button is IDOK.
+#define IDC_ABOUT_NAME 1040
+#define IDC_ABOUT_VERSION 1041
+#define IDC_ABOUT_LICENSE 1042
+#define IDC_ABOUT_NOTICES 1043
+
 // Progress window of the Create command; its button is IDCANCEL.
 #define IDC_PROGRESS_TEXT 1014
 #define IDC_PROGRESS_BAR 1015
@@ -45,3 +57,5 @@
 #define CMD_REDO 46
 #define CMD_MOVE_TO_TOP 47
 #define CMD_MOVE_TO_END 48
+// A system menu command: below 0xF000, its low four bits clear, as the system's own.
+#define CMD_ABOUT 0x1000
