@@ -36,9 +36,13 @@ start_display() {
 
 # Every Windows desktop has a window manager. Without one, Wine waits about 2 s for
 # each window it hides, and activation and focus do not behave as on Windows.
+# Its own configuration leaves Alt+Space to the program, which opens the window's system
+# menu with it as on Windows; openbox's default takes it for a menu of its own.
 start_window_manager() {
     command -v openbox >/dev/null 2>&1 || return 0
-    DISPLAY=$(cat "$state/display") setsid openbox --sm-disable \
+    local config="$state/openbox-rc.xml"
+    sed '/<keybind key="A-space">/,/<\/keybind>/d' /etc/xdg/openbox/rc.xml >"$config"
+    DISPLAY=$(cat "$state/display") setsid openbox --sm-disable --config-file "$config" \
         </dev/null >"$state/openbox.log" 2>&1 &
     echo $! >"$state/openbox.pid"
     # openbox owns the screen's WM_S0 selection once it manages the display.
