@@ -7,9 +7,16 @@
 // runs on the UI thread.
 #include <windows.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/messages.h"
@@ -30,7 +37,62 @@ struct Thumbnail {
     bool failed = false;       // the file does not decode: no picture will come
 };
 
-struct ThumbnailPool;
+// The pool's own parts, shared by its workers and the UI thread; made and read only
+// by the functions below.
+
+// What says that a file is still the one a picture was made of.
+struct ThumbnailStamp {
+    ULONGLONG size = 0;
+    ULONGLONG written = 0;
+    bool found = false;
+};
+
+struct ThumbnailKeyHash {
+    size_t operator()(const ThumbnailKey& key) const;
+};
+
+struct ThumbnailJob {
+    ThumbnailKey key;
+    bool verify = false;   // made already: decoded again only if the file changed
+    ThumbnailStamp known;
+};
+
+struct MadeThumbnail {
+    ThumbnailKey key;
+    Thumbnail picture;
+    ThumbnailStamp stamp;
+};
+
+struct CachedThumbnail {
+    ThumbnailKey key;
+    Thumbnail picture;
+    ThumbnailStamp stamp;
+    size_t bytes = 0;
+    DWORD checkedAt = 0;
+};
+
+struct ThumbnailPool {
+    ThumbnailPool() = default;
+    ThumbnailPool(const ThumbnailPool&) = delete;
+    ThumbnailPool& operator=(const ThumbnailPool&) = delete;
+    ~ThumbnailPool();
+
+    HWND receiver = nullptr;
+    std::mutex lock;                       // guards what the workers share, down to stop
+    std::condition_variable wake;
+    std::deque<ThumbnailJob> waiting;               // in the order they are wanted
+    std::vector<ThumbnailKey> running;     // being made
+    std::vector<MadeThumbnail> done;                // made, not yet taken
+    bool stop = false;
+    std::vector<std::thread> workers;
+    std::atomic<size_t> decodes{0};
+
+    // The UI thread's alone: the cache, most recently used first.
+    std::list<CachedThumbnail> cache;
+    std::unordered_map<ThumbnailKey, std::list<CachedThumbnail>::iterator, ThumbnailKeyHash> index;
+    size_t cacheBytes = 0;
+    size_t usedBytes = 0;
+};
 
 // Starts at most workers threads (at least one, never more than the cores) that
 // report to receiver, with a cache of at most cacheBytes of pictures. Null when no
