@@ -152,20 +152,13 @@ def write_texts(out, version, guide, licence, jpeg, webp, zlib_header, mingw_cop
         os.replace(path + ".new", path)
 
 
-def project_version(build):
+def cache_value(build, key):
+    """A value the build's CMake cache holds."""
     with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
         for line in cache:
-            if line.startswith("CMAKE_PROJECT_VERSION:"):
+            if line.startswith(key + ":"):
                 return line.split("=", 1)[1].strip()
-    raise SystemExit("no CMAKE_PROJECT_VERSION in %s/CMakeCache.txt" % build)
-
-
-def source_folder(build):
-    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
-        for line in cache:
-            if line.startswith("CMAKE_HOME_DIRECTORY:"):
-                return line.split("=", 1)[1].strip()
-    raise SystemExit("no CMAKE_HOME_DIRECTORY in %s/CMakeCache.txt" % build)
+    raise SystemExit("no %s in %s/CMakeCache.txt" % (key, build))
 
 
 def release_time(source):
@@ -180,14 +173,14 @@ def release_time(source):
 
 
 def write_zip(build, out):
-    version = project_version(build)
+    version = cache_value(build, "CMAKE_PROJECT_VERSION")
     files = {
         "Quirewick.exe": os.path.join(build, "Quirewick.exe"),
         GUIDE_NAME: os.path.join(build, "generated", "texts", GUIDE_NAME),
         LICENCE_NAME: os.path.join(build, "generated", "texts", LICENCE_NAME),
         NOTICES_NAME: os.path.join(build, "generated", "texts", NOTICES_NAME),
     }
-    stamp = release_time(source_folder(build))
+    stamp = release_time(cache_value(build, "CMAKE_HOME_DIRECTORY"))
     os.makedirs(out, exist_ok=True)
     path = os.path.join(out, "Quirewick-%s-win64.zip" % version)
     with zipfile.ZipFile(path + ".new", "w") as archive:

@@ -14,6 +14,7 @@
 #include "app/about_dialog.h"
 #include "resources/resource.h"
 #include "tests/common/main_dialog_run.h"
+#include "tests/common/menu_items.h"
 #include "tests/common/mouse_input.h"
 #include "tests/common/test_windows.h"
 
@@ -62,7 +63,11 @@ struct Driver {
     AboutView view;
     HWND handled = nullptr;
     int ticksSinceHandled = 0;
-    bool menuKeysSent = false;  // the system menu test: the keys that choose the item
+    // The system menu test: its keys, sent while the menu shows, and what they did.
+    bool workMenu = false;
+    bool menuKeysSent = false;
+    int upFrom = -2;
+    int menuTicks = 0;
 };
 Driver driver;
 
@@ -146,13 +151,41 @@ void End(HWND dialog, Ending ending)
     }
 }
 
+// The highlighted item of the menu a popup menu window shows; -1 for none.
+int HighlightedItem(HWND menuWindow, int* count)
+{
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    *count = menu ? GetMenuItemCount(menu) : 0;
+    for (int position = 0; position < *count; ++position)
+        if (GetMenuState(menu, UINT(position), MF_BYPOSITION) & MF_HILITE)
+            return position;
+    return -1;
+}
+
+// Inside the system menu's loop: Up until its last item is highlighted, then Enter,
+// each key once the menu has shown what the one before did.
+void WorkTheSystemMenu(HWND menuWindow)
+{
+    int count = 0;
+    const int highlighted = HighlightedItem(menuWindow, &count);
+    if (highlighted >= 0 && highlighted == count - 1) {
+        driver.menuKeysSent = true;
+        PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+    } else if (highlighted != driver.upFrom) {
+        driver.upFrom = highlighted;
+        PostMessageW(menuWindow, WM_KEYDOWN, VK_UP, 0);
+    }
+    if (++driver.menuTicks == 200) {
+        ADD_FAILURE() << "the system menu never reached its last item";
+        EndMenu();
+    }
+}
+
 void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (HWND menu = driver.menuKeysSent ? nullptr : FindMenuWindow()) {
-        // Up from no item is the last item; Enter chooses it.
-        driver.menuKeysSent = true;
-        PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
-        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    if (driver.workMenu && !driver.menuKeysSent) {
+        if (HWND menuWindow = FindMenuWindow())
+            WorkTheSystemMenu(menuWindow);
         return;
     }
     HWND dialog = FindAboutDialog();
@@ -176,7 +209,6 @@ AboutView ShowAboutDialog(Ending ending, HWND owner)
 {
     driver = Driver{};
     driver.ending = ending;
-    driver.menuKeysSent = true;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, OnTick);
     RunAboutDialog(owner);
     KillTimer(nullptr, timer);
@@ -236,20 +268,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, AboutDialogTest,
                                          Ending::CloseBox),
                          EndingName);
 
-std::wstring MenuItemText(HMENU menu, int position, UINT* id, UINT* type)
-{
-    wchar_t text[128] = {};
-    MENUITEMINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_STRING | MIIM_ID | MIIM_FTYPE | MIIM_STATE;
-    info.dwTypeData = text;
-    info.cch = UINT(std::size(text));
-    GetMenuItemInfoW(menu, UINT(position), TRUE, &info);
-    *id = info.wID;
-    *type = info.fType;
-    return text;
-}
-
 TEST(MainWindowSystemMenu, EndsWithTheAboutItemWhichOpensTheDialog)
 {
     HWND dialog = OpenMainDialog();
@@ -257,17 +275,18 @@ TEST(MainWindowSystemMenu, EndsWithTheAboutItemWhichOpensTheDialog)
     HMENU menu = GetSystemMenu(dialog, FALSE);
     const int count = GetMenuItemCount(menu);
     ASSERT_GE(count, 3);
-    UINT id = 0, type = 0;
-    EXPECT_EQ(MenuItemText(menu, count - 1, &id, &type), L"バージョン情報...");
-    EXPECT_EQ(id, UINT(CMD_ABOUT));
-    MenuItemText(menu, count - 2, &id, &type);
-    EXPECT_TRUE(type & MFT_SEPARATOR) << "a separator before it";
+    const MenuItemView about = MenuItemAt(menu, count - 1);
+    EXPECT_EQ(about.text, L"バージョン情報...");
+    EXPECT_EQ(about.id, UINT(CMD_ABOUT));
+    EXPECT_FALSE(about.greyed);
+    EXPECT_TRUE(MenuItemAt(menu, count - 2).separator) << "a separator before it";
     // The system's own items stay, Close among them.
     EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), UINT(-1));
 
     // Alt+Space: the menu opens; Up and Enter choose its last item.
     driver = Driver{};
     driver.ending = Ending::Enter;
+    driver.workMenu = true;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, OnTick);
     PostMessageW(dialog, WM_SYSCOMMAND, SC_KEYMENU, L' ');
     const DWORD start = GetTickCount();

@@ -18,6 +18,7 @@
 #include "app/accelerators.h"
 #include "resources/resource.h"
 #include "tests/common/dialog_template.h"
+#include "tests/common/menu_items.h"
 
 namespace {
 
@@ -165,23 +166,13 @@ struct MenuItem {
 void CollectItems(HMENU menu, std::vector<MenuItem>& items)
 {
     for (int position = 0; position < GetMenuItemCount(menu); ++position) {
-        wchar_t text[128] = {};
-        MENUITEMINFOW info = {};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_STRING | MIIM_ID | MIIM_FTYPE | MIIM_SUBMENU;
-        info.dwTypeData = text;
-        info.cch = UINT(std::size(text));
-        GetMenuItemInfoW(menu, UINT(position), TRUE, &info);
-        if (info.fType & MFT_SEPARATOR)
-            continue;
-        std::wstring label = text;
-        const size_t tab = label.find(L'\t');
-        const std::wstring hint = tab == std::wstring::npos ? L"" : label.substr(tab + 1);
-        label = label.substr(0, tab);
-        if (!label.empty())
-            items.push_back({label, hint, info.wID});
-        if (info.hSubMenu)
-            CollectItems(info.hSubMenu, items);
+        const MenuItemView item = MenuItemAt(menu, position);
+        const size_t tab = item.text.find(L'\t');
+        if (!item.separator)
+            items.push_back({item.text.substr(0, tab),
+                             tab == std::wstring::npos ? L"" : item.text.substr(tab + 1), item.id});
+        if (item.submenu)
+            CollectItems(item.submenu, items);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "tests/common/file_tree.h"
 #include "tests/common/list_box.h"
 #include "tests/common/main_dialog_run.h"
+#include "tests/common/menu_items.h"
 #include "tests/common/test_state.h"
 #include "tests/common/test_windows.h"
 
@@ -487,18 +488,11 @@ LRESULT CALLBACK WatchMenu(int code, WPARAM wParam, LPARAM lParam)
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (code == HC_ACTION && call->message == WM_INITMENUPOPUP && shownMenu) {
         const auto menu = reinterpret_cast<HMENU>(call->wParam);
-        for (int item = 0; item < GetMenuItemCount(menu); ++item) {
-            wchar_t text[64] = {};
-            MENUITEMINFOW info = {};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING;
-            info.dwTypeData = text;
-            info.cch = 64;
-            GetMenuItemInfoW(menu, UINT(item), TRUE, &info);
-            const bool separator = (info.fType & MFT_SEPARATOR) != 0;
-            shownMenu->texts.push_back(separator ? L"" : text);
-            shownMenu->ids.push_back(separator ? 0 : info.wID);
-            shownMenu->greyed.push_back(!separator && (info.fState & MFS_GRAYED) != 0);
+        for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+            const MenuItemView item = MenuItemAt(menu, position);
+            shownMenu->texts.push_back(item.text);
+            shownMenu->ids.push_back(item.separator ? 0 : item.id);
+            shownMenu->greyed.push_back(!item.separator && item.greyed);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -15,15 +15,10 @@ import sys
 import time
 import zipfile
 
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from end_to_end import check, finish  # noqa: E402
+
 ORDER = ["Quirewick.exe", "使い方.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"]
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL:", message, flush=True)
-    return condition
 
 
 def text_of(data):
@@ -132,11 +127,7 @@ def main():
         check_entries(archive, build, source)
         check_notices(text_of(archive.read("THIRD-PARTY-NOTICES.txt")), jpeg, webp, zlib_header,
                       mingw_copyright)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("release zip: all checks passed")
-    return 0
+    return finish("release zip")
 
 
 if __name__ == "__main__":
