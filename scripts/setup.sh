@@ -1,9 +1,9 @@
 #!/bin/bash
 # Installs what building and testing Quirewick needs, and only what is missing:
 # Debian packages with apt-get (as root; libsixel-examples brings the PNG conformance
-# suite the tests and the bench read, webp the tools that make the WebP test files), the source packages of libjpeg-turbo and libwebp
-# from Debian's archive into external/ (the builds compile them), npm packages from the
-# lock file.
+# suite the tests and the bench read, webp the tools that make the WebP test files),
+# the source packages of libjpeg-turbo and libwebp from Debian's archive into external/
+# (the builds compile them), npm packages from the lock file.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
