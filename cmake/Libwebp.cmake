@@ -5,7 +5,7 @@
 # the fuzz build for the host, with QUIREWICK_LIBWEBP_C_FLAGS (its sanitizers).
 include(ExternalProject)
 
-set(QUIREWICK_LIBWEBP_SOURCE ${CMAKE_SOURCE_DIR}/external/libwebp
+set(QUIREWICK_LIBWEBP_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../external/libwebp
     CACHE PATH "Unpacked libwebp source (scripts/setup.sh puts it there)")
 if(NOT EXISTS ${QUIREWICK_LIBWEBP_SOURCE}/CMakeLists.txt)
   message(FATAL_ERROR "No libwebp source in ${QUIREWICK_LIBWEBP_SOURCE}: "
