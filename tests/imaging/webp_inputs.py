@@ -58,6 +58,17 @@ run("cwebp", "-quiet", "-lossless", "-exact", "alpha.png", "-o", "alpha_lossless
 run("cwebp", "-quiet", "-q", "90", "alpha.png", "-o", "alpha_lossy.webp")
 run("img2webp", "-lossless", "frame1.png", "frame2.png", "-o", "animated.webp")
 run("cwebp", "-quiet", "-q", "85", "large.png", "-o", "large.webp")
+# The PDF tests' half-transparent picture, for the preview's test.
+run("cwebp", "-quiet", "-lossless", "-exact",
+    os.path.join(here, "..", "pdf", "fixtures", "half_transparent.png"),
+    "-o", "half_transparent.webp")
+# Files nobody here wrote: libwebp's own samples, a lossy 128 x 128 and a lossless
+# 2048 x 396 picture, from its source package, with dwebp's pictures of them.
+samples = os.path.join(here, "..", "..", "external", "libwebp")
+for sample, name in (("examples/test.webp", "sample_lossy"),
+                     ("webp_js/test_webp_js.webp", "sample_lossless")):
+    write(name + ".webp", read(os.path.join(samples, sample)))
+    run("dwebp", "-quiet", name + ".webp", "-o", name + ".png")
 
 # Cut in its data, its RIFF header still stating the whole length.
 lossy = read("lossy.webp")

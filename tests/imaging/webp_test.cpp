@@ -94,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{L"alpha_lossy.webp", L"alpha.png", true, 255, 0.02},
                     // The first frame of two.
                     DecodeCase{L"animated.webp", L"frame1.png", false, 0, 0.0},
-                    DecodeCase{L"large.webp", L"large.png", false, 255, 0.02}));
+                    DecodeCase{L"large.webp", L"large.png", false, 255, 0.02},
+                    // libwebp's own samples: the picture Debian's dwebp decodes.
+                    DecodeCase{L"sample_lossy.webp", L"sample_lossy.png", false, 0, 0.0},
+                    DecodeCase{L"sample_lossless.webp", L"sample_lossless.png", false, 0, 0.0}));
 
 TEST(WebpDecode, TheSecondFrameOfAnAnimationIsItsOwn)
 {
