@@ -37,6 +37,20 @@ FrameSize ScaledSize(UINT width, UINT height, const DecodeLimits& limits)
     return {scaledWidth > 0 ? scaledWidth : 1, scaledHeight > 0 ? scaledHeight : 1};
 }
 
+// source through WIC's scaler to size.
+HRESULT ScaledSource(IWICImagingFactory* factory, IWICBitmapSource* source, FrameSize size,
+                     ComPtr<IWICBitmapSource>& result)
+{
+    ComPtr<IWICBitmapScaler> scaler;
+    HRESULT status = factory->CreateBitmapScaler(&scaler);
+    if (SUCCEEDED(status))
+        status = scaler->Initialize(source, size.width, size.height,
+                                    WICBitmapInterpolationModeFant);
+    if (FAILED(status))
+        return status;
+    return scaler.As(&result);
+}
+
 // The frame as 32-bit BGRA, scaled to size when that differs from its own.
 HRESULT ConvertedSource(IWICImagingFactory* factory, IWICBitmapSource* frame, FrameSize own,
                         FrameSize size, ComPtr<IWICBitmapSource>& result)
@@ -51,14 +65,7 @@ HRESULT ConvertedSource(IWICImagingFactory* factory, IWICBitmapSource* frame, Fr
         return status;
     if (own.width == size.width && own.height == size.height)
         return converter.As(&result);
-    ComPtr<IWICBitmapScaler> scaler;
-    status = factory->CreateBitmapScaler(&scaler);
-    if (SUCCEEDED(status))
-        status = scaler->Initialize(converter.Get(), size.width, size.height,
-                                    WICBitmapInterpolationModeFant);
-    if (FAILED(status))
-        return status;
-    return scaler.As(&result);
+    return ScaledSource(factory, converter.Get(), size, result);
 }
 
 // A WebP's frame through libwebp: scaled by it, or an animation's canvas by WIC's scaler.
@@ -91,14 +98,7 @@ HRESULT OpenWebpImage(IWICImagingFactory* factory, WebpFile&& file, UINT frameIn
     }
     // The scaler reads its source a few rows at a time.
     image.heldReadWhole = image.heldReadInRows;
-    ComPtr<IWICBitmapScaler> scaler;
-    status = factory->CreateBitmapScaler(&scaler);
-    if (SUCCEEDED(status))
-        status = scaler->Initialize(webp.Get(), size.width, size.height,
-                                    WICBitmapInterpolationModeFant);
-    if (FAILED(status))
-        return status;
-    return scaler.As(&image.source);
+    return ScaledSource(factory, webp.Get(), size, image.source);
 }
 
 // Copies image's pixels into a new DIB section in *bitmap; null unless the copy
