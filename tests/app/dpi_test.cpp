@@ -1,8 +1,8 @@
 // The program's windows at the display scale of the Wine session this runs in
 // (QW_EXPECTED_DPI: 96, 144 or 192): the dialogs scale with their font, every text
-// fits its control and every caption its title bar, the thumbnail and the preview are drawn pixel for pixel into their
-// real client areas, WM_DPICHANGED places the preview window, and a stored preview
-// placement comes back on screen. Screenshots of both dialogs stay in the test folder.
+// fits its control and every caption its title bar, the thumbnail and the preview are
+// drawn pixel for pixel into their real client areas, WM_DPICHANGED places the preview
+// window, and a stored preview placement comes back on screen. Screenshots of both dialogs stay in the test folder.
 // The DPI functions are declared for Windows 10 only.
 #undef WINVER
 #undef _WIN32_WINNT
