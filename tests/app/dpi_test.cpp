@@ -259,6 +259,63 @@ void ExpectTextsFit(HWND dialog)
     }
 }
 
+bool IsGroupBox(HWND control)
+{
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
+    return _wcsicmp(className, L"Button") == 0 &&
+           (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// A control's rectangle in its dialog's client coordinates.
+RECT ControlRect(HWND dialog, HWND control)
+{
+    RECT rect = {};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// Every control lies inside the client area and covers no other; one that follows a
+// group box in tab order lies inside it, up to the next group box or OK and Cancel.
+void ExpectControlsApart(HWND dialog)
+{
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    std::vector<std::pair<HWND, RECT>> placed;
+    HWND group = nullptr;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(control))
+            continue;
+        const RECT rect = ControlRect(dialog, control);
+        const int id = GetDlgCtrlID(control);
+        RECT inside = {};
+        IntersectRect(&inside, &rect, &client);
+        EXPECT_TRUE(EqualRect(&inside, &rect)) << "control " << id << " " << testing::PrintToString(WindowText(control)) << " outside the dialog";
+        if (IsGroupBox(control)) {
+            group = control;
+            continue;
+        }
+        if (id == IDOK || id == IDCANCEL)
+            group = nullptr;
+        if (group) {
+            const RECT frame = ControlRect(dialog, group);
+            IntersectRect(&inside, &rect, &frame);
+            EXPECT_TRUE(EqualRect(&inside, &rect))
+                << "control " << id << " " << testing::PrintToString(WindowText(control))
+                << " outside its group " << testing::PrintToString(WindowText(group));
+        }
+        for (const auto& [other, otherRect] : placed) {
+            RECT common = {};
+            EXPECT_FALSE(IntersectRect(&common, &rect, &otherRect))
+                << "control " << id << " " << testing::PrintToString(WindowText(control))
+                << " covers control " << GetDlgCtrlID(other) << " "
+                << testing::PrintToString(WindowText(other));
+        }
+        placed.emplace_back(control, rect);
+    }
+}
+
 // A width x height BMP of one-pixel black and white squares, which any scaling blurs.
 bool WriteCheckerBmp(const std::wstring& path, int width, int height)
 {
@@ -345,6 +402,7 @@ TEST_F(DpiTest, MainDialogScalesWithItsFontAndEveryTextFits)
     EXPECT_EQ(GetDpiForSystem(), UINT(ExpectedDpi()));
     ExpectScaledDialog(dialog, 179, 179);
     ExpectTextsFit(dialog);
+    ExpectControlsApart(dialog);
     PumpFor(300);
     SaveScreenshot(dialog, L"main");
 }
@@ -380,6 +438,7 @@ void CALLBACK VisitDialog(HWND, UINT, UINT_PTR timer, DWORD)
         KillTimer(nullptr, timer);
         ExpectScaledDialog(dialogVisit.found, dialogVisit.templateWidth, dialogVisit.templateHeight);
         ExpectTextsFit(dialogVisit.found);
+        ExpectControlsApart(dialogVisit.found);
         SaveScreenshot(dialogVisit.found, dialogVisit.screenshot);
         PostMessageW(dialogVisit.found, WM_COMMAND, IDCANCEL, 0);
     } else if (dialogVisit.ticks > 200) {
