@@ -304,44 +304,35 @@ TEST_F(SettingsFileTest, MissingPaperIsA4)
     EXPECT_EQ(Reload().settings.paper, PaperSize::A4);
 }
 
-struct MaxDpiCase {
+// A key's text as the file holds it, and the value it is read as.
+struct TextCase {
     const char* text;
-    int maxDpi;
+    int value;
 };
 
-void PrintTo(const MaxDpiCase& row, std::ostream* out)
+void PrintTo(const TextCase& row, std::ostream* out)
 {
     *out << '"' << row.text << '"';
 }
 
-class MaxDpiKeyTest : public SettingsFileTest, public testing::WithParamInterface<MaxDpiCase> {};
+class MaxDpiKeyTest : public SettingsFileTest, public testing::WithParamInterface<TextCase> {};
 
 // The resolutions the dialog offers read back; anything else keeps the pictures as
 // they are.
 TEST_P(MaxDpiKeyTest, ReadsAnOfferedResolutionOnly)
 {
     WriteText(std::string("[SystemSetting]\r\nmax_dpi=") + GetParam().text + "\r\n");
-    EXPECT_EQ(Reload().settings.maxDpi, GetParam().maxDpi);
+    EXPECT_EQ(Reload().settings.maxDpi, GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, MaxDpiKeyTest,
-    testing::Values(MaxDpiCase{" 300", 300}, MaxDpiCase{"200", 200}, MaxDpiCase{" 150", 150},
-                    MaxDpiCase{"100", 100}, MaxDpiCase{" 0", 0}, MaxDpiCase{"72", 0},
-                    MaxDpiCase{"600", 0}, MaxDpiCase{"-150", 0}, MaxDpiCase{"abc", 0},
-                    MaxDpiCase{"", 0}));
+    testing::Values(TextCase{" 300", 300}, TextCase{"200", 200}, TextCase{" 150", 150},
+                    TextCase{"100", 100}, TextCase{" 0", 0}, TextCase{"72", 0},
+                    TextCase{"600", 0}, TextCase{"-150", 0}, TextCase{"abc", 0},
+                    TextCase{"", 0}));
 
-struct FlagCase {
-    const char* text;
-    int value;
-};
-
-void PrintTo(const FlagCase& row, std::ostream* out)
-{
-    *out << '"' << row.text << '"';
-}
-
-class FlagTextTest : public SettingsFileTest, public testing::WithParamInterface<FlagCase> {};
+class FlagTextTest : public SettingsFileTest, public testing::WithParamInterface<TextCase> {};
 
 // Every flag key gets the same text, so a misspelt key shows as a wrong field.
 TEST_P(FlagTextTest, OnlyOnInAnyCaseReadsAsSet)
@@ -358,10 +349,10 @@ TEST_P(FlagTextTest, OnlyOnInAnyCaseReadsAsSet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FlagTextTest,
-                         testing::Values(FlagCase{"on", 1}, FlagCase{"On", 1}, FlagCase{"ON", 1},
-                                         FlagCase{"1", 0}, FlagCase{"yes", 0},
-                                         FlagCase{"TRUE", 0}, FlagCase{"", 0},
-                                         FlagCase{"OFF", 0}));
+                         testing::Values(TextCase{"on", 1}, TextCase{"On", 1}, TextCase{"ON", 1},
+                                         TextCase{"1", 0}, TextCase{"yes", 0},
+                                         TextCase{"TRUE", 0}, TextCase{"", 0},
+                                         TextCase{"OFF", 0}));
 
 struct RoundTripCase {
     const char* name;
