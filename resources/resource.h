@@ -34,6 +34,11 @@
 #define IDC_NO_ENLARGE 1013
 #define IDC_LOSSLESS 1016
 #define IDC_PAGE_FROM_RESOLUTION 1017
+#define IDC_PAPER 1018
+#define IDC_MAX_DPI 1019
+#define IDC_RIGHT_TO_LEFT 1020
+#define IDC_SPREAD 1021
+#define IDC_OUTLINE_BY_FOLDER 1022
 
 // The about dialog; its button is IDOK.
 #define IDC_ABOUT_NAME 1040

@@ -1,9 +1,9 @@
 #!/bin/bash
 # Installs what building and testing Quirewick needs, and only what is missing:
 # Debian packages with apt-get (as root; libsixel-examples brings the PNG conformance
-# suite the tests and the bench read), the source packages of libjpeg-turbo and libwebp
-# from Debian's archive into external/ (the builds compile them), npm packages from the
-# lock file.
+# suite the tests and the bench read, webp the tools that make the WebP test files),
+# the source packages of libjpeg-turbo and libwebp from Debian's archive into external/
+# (the builds compile them), npm packages from the lock file.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -11,7 +11,7 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools cmake make g++ googletest locales
     zlib1g-dev libz-mingw-w64-dev
     wine wine64 xvfb xauth openbox fonts-ipafont-gothic
-    qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf
+    qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf webp
     nasm dpkg-dev
     xdotool x11-utils python3 python3-xlib
     libsixel-examples
