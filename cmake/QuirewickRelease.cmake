@@ -1,8 +1,6 @@
 # What the release carries beside the exe, made at build time from the sources: the
 # guide, the licence and the third-party notices (scripts/release.py texts). The exe
 # carries the licence and the notices too, for its バージョン情報 dialog.
-set(QUIREWICK_LIBWEBP_SOURCE ${CMAKE_SOURCE_DIR}/external/libwebp
-    CACHE PATH "Unpacked libwebp source (scripts/setup.sh puts it there)")
 set(QUIREWICK_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-x86-64-dev/copyright
     CACHE FILEPATH "Debian's copyright file of the mingw-w64 runtime the exe links")
 set(jpeg ${QUIREWICK_LIBJPEG_TURBO_SOURCE})
