@@ -33,6 +33,7 @@
 #include "app/preview/preview_window.h"
 #include "app/preview/thumbnail_box.h"
 #include "resources/resource.h"
+#include "app/about_dialog.h"
 #include "app/settings_dialog.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
@@ -464,6 +465,19 @@ TEST_F(DpiTest, SettingsDialogScalesWithItsFontAndEveryTextFits)
     CreateMainDialog();
     StartVisit(IsSettingsDialog, 294, 161, L"settings");
     RunSettingsDialog(dialog, testState.settings);
+    EXPECT_NE(dialogVisit.found, nullptr);
+}
+
+bool IsAboutDialog(HWND window)
+{
+    return WindowText(window) == L"Quirewickのバージョン情報";
+}
+
+TEST_F(DpiTest, AboutDialogScalesWithItsFontAndEveryTextFits)
+{
+    CreateMainDialog();
+    StartVisit(IsAboutDialog, 320, 232, L"about");
+    RunAboutDialog(dialog);
     EXPECT_NE(dialogVisit.found, nullptr);
 }
 
