@@ -2,7 +2,11 @@
 
 #include <wrl/client.h>
 
+#include <algorithm>
+
+#include "imaging/file_access.h"
 #include "imaging/image_decode.h"
+#include "pdfwriter/tiff_directories.h"
 #include "platform/long_path.h"
 
 using Microsoft::WRL::ComPtr;
@@ -47,7 +51,14 @@ UINT CountImageFrames(IWICImagingFactory* factory, const wchar_t* path)
 UINT CountImagePages(IWICImagingFactory* factory, const wchar_t* path)
 {
     const OpenedImage image = OpenImage(factory, path);
-    if (image.frameCount == 0 || image.containerFormat == GUID_ContainerFormatTiff)
-        return image.frameCount;
-    return 1;
+    if (image.frameCount == 0)
+        return 0;
+    if (image.containerFormat != GUID_ContainerFormatTiff)
+        return 1;
+    // A decoder may count a chain of directories that links back as thousands of frames,
+    // the same pages over and over: only those the file holds are pages.
+    FPDF_FILEACCESS access{};
+    const FileHandle file = OpenFileAccess(path, access);
+    const UINT walked = file ? CountTiffPages(access) : 0;
+    return std::min(image.frameCount, walked);
 }

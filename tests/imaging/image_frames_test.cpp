@@ -11,6 +11,7 @@
 #include "imaging/image_decode.h"
 #include "imaging/image_frames.h"
 #include "platform/handles.h"
+#include "tests/common/crafted_tiff.h"
 #include "tests/imaging/test_images.h"
 
 using Microsoft::WRL::ComPtr;
@@ -115,5 +116,55 @@ TEST(FrameDecodes, FailForAFrameTheFileDoesNotHave)
         EXPECT_EQ(bitmap, nullptr);
     }
 }
+
+struct ChainCase {
+    size_t chain;
+    bool bigEndian;
+};
+
+void PrintTo(const ChainCase& row, std::ostream* out)
+{
+    *out << ChainFileName(row.chain, row.bigEndian);
+}
+
+std::vector<ChainCase> AllChains()
+{
+    std::vector<ChainCase> cases;
+    for (size_t chain = 0; chain < CraftedChains().size(); ++chain)
+        cases.push_back({chain, false}), cases.push_back({chain, true});
+    return cases;
+}
+
+class ChainedTiffs : public testing::TestWithParam<ChainCase> {};
+
+// Whatever frame count the decoder gives a chain that links back (Wine's counts such a
+// chain 65535 times), a TIFF gives the pages its file holds, and each of them decodes
+// as made: its own width and grey.
+TEST_P(ChainedTiffs, GiveThePagesTheFileHolds)
+{
+    const ChainCase& row = GetParam();
+    const unsigned pages = CraftedChains()[row.chain].pages;
+    TempFolder folder;
+    const std::vector<unsigned char> bytes = MakeChainFile(row.chain, row.bigEndian);
+    const std::string name = ChainFileName(row.chain, row.bigEndian);
+    const std::wstring path = folder.File(std::wstring(name.begin(), name.end()).c_str());
+    ASSERT_TRUE(WriteBytes(path, bytes.data(), bytes.size()));
+    const UINT frames = CountImageFrames(nullptr, path.c_str());
+    RecordProperty("decoder_frames", int(frames));
+    EXPECT_GE(frames, pages);
+    EXPECT_EQ(CountImagePages(nullptr, path.c_str()), pages);
+    for (UINT page = 0; page < pages; ++page) {
+        FrameSize size = {};
+        HBITMAP bitmap = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(
+            DecodeImageFile(nullptr, path.c_str(), page, kFullSizeDecode, &size, &bitmap));
+        OwnedBitmap image(bitmap);
+        EXPECT_EQ(size.width, 40 + 10 * page);
+        const uint32_t grey = CraftedGrey(row.chain, page);
+        EXPECT_EQ(PixelAt(image.get(), 3, 3), 0xff000000u | grey << 16 | grey << 8 | grey);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crafted, ChainedTiffs, testing::ValuesIn(AllChains()));
 
 }  // namespace
