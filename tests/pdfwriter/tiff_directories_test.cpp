@@ -4,6 +4,7 @@
 // outside the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -235,9 +236,8 @@ TEST(TiffDirectories, FindValuesInTheFieldOrAtItsOffset)
 TEST(TiffDirectories, AStructureInsideAFileReadsOnlyItself)
 {
     const Bytes tiffBytes = MakeChainFile(4, true);
-    Bytes bytes(100, 0xAB);
-    bytes.insert(bytes.end(), tiffBytes.begin(), tiffBytes.end());
-    bytes.resize(bytes.size() + 50, 0xCD);
+    Bytes bytes(100 + tiffBytes.size() + 50, 0xAB);
+    std::copy(tiffBytes.begin(), tiffBytes.end(), bytes.begin() + 100);
     RecordedFile file{bytes};
     const FPDF_FILEACCESS access = RecordedFileAccess(file);
     TiffStructure tiff;
