@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what building and testing Quirewick needs, and only what is missing:
 # Debian packages with apt-get (as root; libsixel-examples brings the PNG conformance
-# suite the tests and the bench read), libjpeg-turbo's source package from Debian's
+# suite the tests and the bench read, golang-golang-x-image-dev the TIFF test images of
+# Go's TIFF decoder), libjpeg-turbo's source package from Debian's
 # archive into external/ (the Windows build compiles it), npm packages from the lock file.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,7 @@ packages=(
     qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf
     nasm dpkg-dev
     xdotool x11-utils python3 python3-xlib
-    libsixel-examples
+    libsixel-examples golang-golang-x-image-dev
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

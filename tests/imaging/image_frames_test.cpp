@@ -5,11 +5,15 @@
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "imaging/image_decode.h"
 #include "imaging/image_frames.h"
+#include "pdfwriter/memory_access.h"
+#include "pdfwriter/tiff_directories.h"
 #include "platform/handles.h"
 #include "tests/common/crafted_tiff.h"
 #include "tests/imaging/test_images.h"
@@ -166,5 +170,93 @@ TEST_P(ChainedTiffs, GiveThePagesTheFileHolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafted, ChainedTiffs, testing::ValuesIn(AllChains()));
+
+// The TIFF test images of another project, in name order.
+std::vector<std::filesystem::path> OutsideTiffs()
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(QW_OUTSIDE_TIFFS, error)) {
+        if (entry.path().extension() == ".tiff" || entry.path().extension() == ".tif")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<unsigned char> ReadAll(const std::filesystem::path& path)
+{
+    std::vector<unsigned char> bytes(size_t(std::filesystem::file_size(path)));
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return {};
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), file));
+    fclose(file);
+    return bytes;
+}
+
+// The same bytes with the last directory of the chain linking back to the first, as
+// the files of the test set did; false when the file has no chain.
+bool LinkLastToFirst(std::vector<unsigned char>& bytes)
+{
+    const MemorySpan span{bytes.data(), bytes.size()};
+    const FPDF_FILEACCESS access = MemorySpanAccess(span);
+    TiffStructure tiff;
+    uint64_t last = 0;
+    uint64_t entryCount = 0;
+    if (!OpenTiffStructure(access, 0, access.m_FileLen, tiff) || tiff.bigTiff)
+        return false;
+    const unsigned pages = CountTiffDirectories(tiff);
+    if (pages == 0 || !FindTiffDirectory(tiff, pages - 1, last) ||
+        !ReadTiffDirectory(tiff, last, entryCount))
+        return false;
+    const size_t link = size_t(last + 2 + entryCount * 12);
+    if (link + 4 > bytes.size())
+        return false;
+    for (size_t index = 0; index < 4; ++index) {
+        const size_t shift = 8 * (tiff.bigEndian ? 3 - index : index);
+        bytes[link + index] = static_cast<unsigned char>(tiff.firstDirectory >> shift);
+    }
+    return true;
+}
+
+// Files nobody here wrote: where the platform decoder reads one, its frame count and
+// the walk agree; with the last directory linked back to the first, the pages stay
+// what the file holds, each decoding as before, whatever the decoder counts.
+TEST(OutsideTiffs, GiveThePagesTheirDecoderCountsAndNoMoreWhenLinkedBack)
+{
+    const std::vector<std::filesystem::path> files = OutsideTiffs();
+    ASSERT_GE(files.size(), 10u) << "set-up installs golang-golang-x-image-dev";
+    TempFolder folder;
+    UINT total = 0;
+    for (const std::filesystem::path& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        const UINT frames = CountImageFrames(nullptr, path.c_str());
+        const UINT pages = CountImagePages(nullptr, path.c_str());
+        EXPECT_EQ(pages, frames);
+        total += pages;
+        std::vector<unsigned char> bytes = ReadAll(path);
+        ASSERT_TRUE(LinkLastToFirst(bytes));
+        const std::wstring looped = folder.File(path.filename().c_str());
+        ASSERT_TRUE(WriteBytes(looped, bytes.data(), bytes.size()));
+        EXPECT_EQ(CountImagePages(nullptr, looped.c_str()), pages);
+        for (UINT page = 0; page < pages; ++page) {
+            FrameSize original = {};
+            FrameSize linked = {};
+            HBITMAP bitmap = nullptr;
+            const HRESULT status = DecodeImageFile(nullptr, path.c_str(), page, kFullSizeDecode,
+                                                   &original, &bitmap);
+            OwnedBitmap first(bitmap);
+            bitmap = nullptr;
+            EXPECT_EQ(DecodeImageFile(nullptr, looped.c_str(), page, kFullSizeDecode, &linked,
+                                      &bitmap),
+                      status);
+            OwnedBitmap second(bitmap);
+            EXPECT_EQ(linked.width, original.width);
+            EXPECT_EQ(linked.height, original.height);
+        }
+    }
+    RecordProperty("pages", int(total));
+}
 
 }  // namespace
