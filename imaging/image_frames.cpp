@@ -7,7 +7,6 @@
 #include "imaging/file_access.h"
 #include "imaging/image_decode.h"
 #include "pdfwriter/tiff_directories.h"
-#include "platform/long_path.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -29,9 +28,7 @@ OpenedImage OpenImage(IWICImagingFactory* givenFactory, const wchar_t* path)
         return image;
     ComPtr<IWICBitmapDecoder> decoder;
     // Only the container is read here, not the frames' metadata.
-    if (FAILED(factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
-                                                  GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  &decoder)))
+    if (FAILED(CreateImageDecoder(factory, path, &decoder)))
         return image;
     UINT frameCount = 0;
     if (FAILED(decoder->GetFrameCount(&frameCount)) ||
@@ -55,8 +52,8 @@ UINT CountImagePages(IWICImagingFactory* factory, const wchar_t* path)
         return 0;
     if (image.containerFormat != GUID_ContainerFormatTiff)
         return 1;
-    // A decoder may count a chain of directories that links back as thousands of frames,
-    // the same pages over and over: only those the file holds are pages.
+    // Whatever a decoder counts past the pages the file holds (the walk's rule is ours,
+    // a decoder's may be looser), only those are pages.
     FPDF_FILEACCESS access{};
     const FileHandle file = OpenFileAccess(path, access);
     const UINT walked = file ? CountTiffPages(access) : 0;

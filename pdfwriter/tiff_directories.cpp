@@ -42,23 +42,36 @@ size_t OffsetSize(const TiffStructure& tiff)
     return tiff.bigTiff ? 8 : 4;
 }
 
-// Follows the chain for at most limit directories, by the rule the header gives: how
-// many it met, last the offset of the last of them.
-unsigned WalkChain(TiffStructure& tiff, unsigned limit, uint64_t& last)
+// How a walk of the chain went: the directories it met, the offset of the last, and
+// the offset of the link that named a directory met before, or 0.
+struct ChainWalk {
+    unsigned count = 0;
+    uint64_t last = 0;
+    uint64_t linkBack = 0;
+};
+
+// Follows the chain for at most limit directories, by the rule the header gives.
+ChainWalk WalkChain(TiffStructure& tiff, unsigned limit)
 {
+    ChainWalk walk;
     std::unordered_set<uint64_t> met;
     uint64_t directory = tiff.firstDirectory;
+    uint64_t link = 0;
     uint64_t entryCount = 0;
-    unsigned count = 0;
-    while (count < limit && directory != 0 && met.insert(directory).second &&
-           ReadTiffDirectory(tiff, directory, entryCount)) {
-        last = directory;
-        ++count;
-        const uint64_t link = directory + CountSize(tiff) + entryCount * EntrySize(tiff);
+    while (walk.count < limit && directory != 0) {
+        if (!met.insert(directory).second) {
+            walk.linkBack = link;
+            break;
+        }
+        if (!ReadTiffDirectory(tiff, directory, entryCount))
+            break;
+        walk.last = directory;
+        ++walk.count;
+        link = directory + CountSize(tiff) + entryCount * EntrySize(tiff);
         if (!ReadTiffNumber(tiff, link, OffsetSize(tiff), directory))
             break;
     }
-    return count;
+    return walk;
 }
 
 }  // namespace
@@ -181,13 +194,25 @@ bool FindTiffDirectory(TiffStructure& tiff, unsigned index, uint64_t& directory)
 {
     if (index >= kMaxTiffDirectories)
         return false;
-    return WalkChain(tiff, index + 1, directory) == index + 1;
+    const ChainWalk walk = WalkChain(tiff, index + 1);
+    directory = walk.last;
+    return walk.count == index + 1;
 }
 
 unsigned CountTiffDirectories(TiffStructure& tiff)
 {
-    uint64_t last = 0;
-    return WalkChain(tiff, kMaxTiffDirectories, last);
+    return WalkChain(tiff, kMaxTiffDirectories).count;
+}
+
+bool FindTiffLinkBack(TiffStructure& tiff, uint64_t& linkField)
+{
+    linkField = WalkChain(tiff, kMaxTiffDirectories).linkBack;
+    return linkField != 0;
+}
+
+size_t TiffOffsetSize(const TiffStructure& tiff)
+{
+    return OffsetSize(tiff);
 }
 
 unsigned CountTiffPages(const FPDF_FILEACCESS& access)

@@ -80,6 +80,12 @@ bool FindTiffDirectory(TiffStructure& tiff, unsigned index, uint64_t& directory)
 // The number of directories in the chain, 0 to kMaxTiffDirectories.
 unsigned CountTiffDirectories(TiffStructure& tiff);
 
+// Where the chain links back: the offset of the link field, in its last directory,
+// that names a directory the chain met before. False when the chain ends otherwise.
+bool FindTiffLinkBack(TiffStructure& tiff, uint64_t& linkField);
+// The size of an offset, and so of a link field: 4 bytes, 8 in a BigTIFF.
+size_t TiffOffsetSize(const TiffStructure& tiff);
+
 // The pages of the TIFF file behind access: the directories of its chain. 0 when it
 // is no TIFF or its first directory is broken. Never asks m_GetBlock for a byte at or
 // past m_FileLen; stops at the first read that fails. May throw std::bad_alloc.

@@ -659,7 +659,8 @@ TEST_F(ImageListTest, AMultiPageTiffShowsItsPageCount)
 
 // TIFFs whose directories link back (to the first, to itself, to the one before)
 // show the pages the file holds, as do one whose chain points past its end and a plain
-// one, in either byte order; the platform decoder counts the first three 65535 frames.
+// one, in either byte order; given the files as they are, Wine's decoder counts the
+// first three 65535 frames each.
 TEST_F(ImageListTest, ATiffShowsThePagesItsFileHolds)
 {
     const std::vector<ChainFile> files = WriteChainFiles(root_);

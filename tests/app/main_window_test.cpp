@@ -647,7 +647,7 @@ TEST_F(MainWindowTest, StatusLineFollowsEveryChange)
 
 // The line counts the pages the list gives, each page of a TIFF once, and each at
 // the size of its file's first: a chain that links back counts the pages the file
-// holds, not the 65535 frames the platform decoder gives it.
+// holds, not the 65535 frames Wine's decoder gives the file as it is.
 TEST_F(MainWindowTest, StatusLineCountsTheTiffPagesTheFilesHold)
 {
     Open();

@@ -2,9 +2,11 @@
 // committed fixtures: a three-page TIFF made from three PNGs, as a scanner leaves one.
 #include <gtest/gtest.h>
 
+#include <shlwapi.h>
 #include <wincodec.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "imaging/image_decode.h"
 #include "imaging/image_frames.h"
+#include "imaging/patched_stream.h"
 #include "pdfwriter/memory_access.h"
 #include "pdfwriter/tiff_directories.h"
 #include "platform/handles.h"
@@ -153,10 +156,17 @@ TEST_P(ChainedTiffs, GiveThePagesTheFileHolds)
     const std::string name = ChainFileName(row.chain, row.bigEndian);
     const std::wstring path = folder.File(std::wstring(name.begin(), name.end()).c_str());
     ASSERT_TRUE(WriteBytes(path, bytes.data(), bytes.size()));
-    const UINT frames = CountImageFrames(nullptr, path.c_str());
-    RecordProperty("decoder_frames", int(frames));
-    EXPECT_GE(frames, pages);
-    EXPECT_EQ(CountImagePages(nullptr, path.c_str()), pages);
+    // The decoder given the file as it is; Wine's counts the first three chains 65535.
+    ComPtr<IWICImagingFactory> factory;
+    ASSERT_HRESULT_SUCCEEDED(CreateImagingFactory(&factory));
+    ComPtr<IWICBitmapDecoder> raw;
+    UINT rawFrames = 0;
+    if (SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnDemand, &raw)))
+        raw->GetFrameCount(&rawFrames);
+    RecordProperty("decoder_frames_of_the_file_as_it_is", int(rawFrames));
+    EXPECT_EQ(CountImageFrames(factory.Get(), path.c_str()), pages);
+    EXPECT_EQ(CountImagePages(factory.Get(), path.c_str()), pages);
     for (UINT page = 0; page < pages; ++page) {
         FrameSize size = {};
         HBITMAP bitmap = nullptr;
@@ -257,6 +267,51 @@ TEST(OutsideTiffs, GiveThePagesTheirDecoderCountsAndNoMoreWhenLinkedBack)
         }
     }
     RecordProperty("pages", int(total));
+}
+
+struct PatchCase {
+    const char* name;
+    ULONG start;   // where the read starts
+    ULONG size;    // how many bytes it asks for
+};
+
+// Reads that take all of the patched range, its start, its end, none of it, and one
+// that runs past the end of the stream.
+const PatchCase patchCases[] = {
+    {"Around", 0, 32}, {"Start", 0, 12}, {"End", 14, 6}, {"Inside", 11, 2},
+    {"Before", 0, 10}, {"After", 14, 10}, {"PastTheEnd", 28, 10},
+};
+
+TEST(PatchedStream, ReadsThePatchWhereverAReadMeetsIt)
+{
+    unsigned char bytes[32];
+    for (unsigned char index = 0; index < sizeof bytes; ++index)
+        bytes[index] = index;
+    const unsigned char patch[4] = {0xA0, 0xA1, 0xA2, 0xA3};   // over bytes 10 to 13
+    for (const PatchCase& row : patchCases) {
+        SCOPED_TRACE(row.name);
+        ComPtr<IStream> inner;
+        inner.Attach(SHCreateMemStream(bytes, sizeof bytes));
+        ASSERT_TRUE(inner);
+        ComPtr<IStream> stream;
+        ASSERT_HRESULT_SUCCEEDED(CreatePatchedStream(inner.Get(), 10, patch, 4, &stream));
+        LARGE_INTEGER move = {};
+        move.QuadPart = row.start;
+        ASSERT_HRESULT_SUCCEEDED(stream->Seek(move, STREAM_SEEK_SET, nullptr));
+        std::vector<unsigned char> got(row.size, 0xEE);
+        ULONG read = 0;
+        ASSERT_HRESULT_SUCCEEDED(stream->Read(got.data(), row.size, &read));
+        const ULONG expectedRead = std::min<ULONG>(row.size, sizeof bytes - row.start);
+        ASSERT_EQ(read, expectedRead);
+        for (ULONG offset = 0; offset < read; ++offset) {
+            const ULONG at = row.start + offset;
+            const unsigned char expected = at >= 10 && at < 14 ? patch[at - 10] : bytes[at];
+            EXPECT_EQ(got[offset], expected) << "byte " << at;
+        }
+        ULONG written = 1;
+        EXPECT_EQ(stream->Write(bytes, 1, &written), STG_E_ACCESSDENIED);
+        EXPECT_EQ(written, 0u);
+    }
 }
 
 }  // namespace

@@ -85,6 +85,18 @@ TEST_P(Chains, GiveEachPageOnce)
     for (unsigned index = 0; index < pages; ++index)
         expected.push_back(40 + 10 * index);
     EXPECT_EQ(widths, expected);
+
+    // The link that names a directory met before is found, and names that one.
+    uint64_t linkField = 0;
+    const int target = CraftedChains()[row.chain].links.back();
+    ASSERT_EQ(FindTiffLinkBack(tiff, linkField), target >= 0);
+    if (target >= 0) {
+        uint64_t named = 0;
+        uint64_t directory = 0;
+        ASSERT_TRUE(ReadTiffNumber(tiff, linkField, TiffOffsetSize(tiff), named));
+        ASSERT_TRUE(FindTiffDirectory(tiff, unsigned(target), directory));
+        EXPECT_EQ(named, directory);
+    }
     EXPECT_FALSE(file.outOfBounds);
 }
 
