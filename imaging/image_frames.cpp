@@ -6,6 +6,7 @@
 
 #include "imaging/file_access.h"
 #include "imaging/image_decode.h"
+#include "imaging/webp_source.h"
 #include "pdfwriter/tiff_directories.h"
 
 using Microsoft::WRL::ComPtr;
@@ -22,6 +23,15 @@ struct OpenedImage {
 OpenedImage OpenImage(IWICImagingFactory* givenFactory, const wchar_t* path)
 {
     OpenedImage image;
+    WebpFile webp;
+    const HRESULT read = ReadWebpFile(path, kDecodePixelBudget, webp);
+    if (read != WINCODEC_ERR_UNKNOWNIMAGEFORMAT) {
+        uint32_t frames = 0;
+        if (SUCCEEDED(read) &&
+            CountWebpFrames(webp.bytes.data(), webp.bytes.size(), frames) == WebpResult::ok)
+            image.frameCount = frames;
+        return image;
+    }
     ComPtr<IWICImagingFactory> ownFactory;
     IWICImagingFactory* factory = nullptr;
     if (FAILED(UseImagingFactory(givenFactory, ownFactory, &factory)))
