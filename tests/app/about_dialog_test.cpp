@@ -16,6 +16,7 @@
 #include "tests/common/main_dialog_run.h"
 #include "tests/common/menu_items.h"
 #include "tests/common/mouse_input.h"
+#include "tests/common/owner_fixture.h"
 #include "tests/common/test_windows.h"
 
 namespace {
@@ -215,17 +216,7 @@ AboutView ShowAboutDialog(Ending ending, HWND owner)
     return driver.view;
 }
 
-class AboutDialogTest : public testing::TestWithParam<Ending> {
-protected:
-    void SetUp() override
-    {
-        owner = CreateHiddenOwner(L"AboutDialogTestOwner");
-        ASSERT_NE(owner, nullptr);
-    }
-    void TearDown() override { DestroyWindow(owner); }
-
-    HWND owner = nullptr;
-};
+using AboutDialogTest = HiddenOwnerTest<Ending>;
 
 TEST_P(AboutDialogTest, ShowsTheNameTheVersionTheLicenceAndTheNoticesAndCloses)
 {

@@ -176,6 +176,19 @@ def press(environment, window, *keys):
     run(environment, "xdotool", "key", "--clearmodifiers", *keys)
 
 
+def press_until(environment, window, key, done, what, attempts=6):
+    """Presses key on window until done() holds. On a loaded machine the window manager
+    may hand a box the focus late and a key pressed before goes nowhere: a person
+    presses again."""
+    for attempt in range(attempts):
+        press(environment, window, key)
+        try:
+            return wait_for(done, 10, what)
+        except RuntimeError:
+            log("%s %d on %#x left us waiting for %s" % (key, attempt + 1, window, what))
+    raise RuntimeError("timed out waiting for " + what)
+
+
 def screenshot(environment, window, path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     subprocess.run(["import", "-window", str(window), path], env=environment,
@@ -447,9 +460,9 @@ def drive(environment, out, screenshots, source_dir, program):
                              if w != main], 120, "the completion box")[0]
     time.sleep(0.5)
     screenshot(environment, done, os.path.join(screenshots, "completion-box.png"))
-    press(environment, done, "Return")
-    wait_for(lambda: done not in visible_windows(environment, "Quirewick", pid), 20,
-             "the completion box to close")
+    press_until(environment, done, "Return",
+                lambda: done not in visible_windows(environment, "Quirewick", pid),
+                "the completion box to close")
 
     pdf = os.path.join(out, "book.pdf")
     if check(os.path.exists(pdf), "the PDF was written at " + pdf):

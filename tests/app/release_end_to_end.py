@@ -71,9 +71,9 @@ def open_about_from_system_menu(environment, main, pid, screenshots):
     time.sleep(0.5)
     e2e.screenshot(environment, about, os.path.join(screenshots, "about-dialog.png"))
     # Enter presses OK, where the focus is.
-    e2e.press(environment, about, "Return")
-    e2e.wait_for(lambda: not e2e.visible_windows(environment, ABOUT_CAPTION, pid), 20,
-                 "the about dialog to close")
+    e2e.press_until(environment, about, "Return",
+                    lambda: not e2e.visible_windows(environment, ABOUT_CAPTION, pid),
+                    "the about dialog to close")
 
 
 def drive(environment, out, screenshots, source_dir, program, version):
@@ -103,9 +103,9 @@ def drive(environment, out, screenshots, source_dir, program, version):
                                  if w != main], 120, "the completion box")[0]
     time.sleep(0.5)
     e2e.screenshot(environment, done, os.path.join(screenshots, "release-completion-box.png"))
-    e2e.press(environment, done, "Return")
-    e2e.wait_for(lambda: done not in e2e.visible_windows(environment, "Quirewick", pid), 20,
-                 "the completion box to close")
+    e2e.press_until(environment, done, "Return",
+                    lambda: done not in e2e.visible_windows(environment, "Quirewick", pid),
+                    "the completion box to close")
 
     pdf = os.path.join(out, "album.pdf")
     if check(os.path.exists(pdf), "the PDF was written at " + pdf):

@@ -13,6 +13,7 @@
 #include "tests/common/test_state.h"
 #include "resources/resource.h"
 #include "tests/common/page_flags.h"
+#include "tests/common/owner_fixture.h"
 #include "tests/common/test_windows.h"
 #include "app/settings_dialog.h"
 
@@ -286,17 +287,7 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
     driver.busy = false;
 }
 
-class SettingsDialogTest : public testing::TestWithParam<DialogCase> {
-protected:
-    void SetUp() override
-    {
-        owner = CreateHiddenOwner(L"SettingsDialogTestOwner");
-        ASSERT_NE(owner, nullptr);
-    }
-    void TearDown() override { DestroyWindow(owner); }
-
-    HWND owner = nullptr;
-};
+using SettingsDialogTest = HiddenOwnerTest<DialogCase>;
 
 TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
 {

@@ -275,9 +275,9 @@ def drive(environment, out, screenshots, source_dir, app, errors):
     done = e2e.wait_for(lambda: [w for w in e2e.visible_windows(environment, "Quirewick", program.pid)
                                  if w != window_id], 120, "the completion box")[0]
     time.sleep(0.5)
-    e2e.press(environment, done, "Return")
-    e2e.wait_for(lambda: done not in e2e.visible_windows(environment, "Quirewick", program.pid), 20,
-                 "the completion box to close")
+    e2e.press_until(environment, done, "Return",
+                    lambda: done not in e2e.visible_windows(environment, "Quirewick", program.pid),
+                    "the completion box to close")
     pdf = os.path.join(out, "grown.pdf")
     if check(os.path.exists(pdf), "the PDF was written at " + pdf):
         checker = os.path.join(source_dir, "tests", "common", "check_pdf.sh")
