@@ -56,6 +56,9 @@ bool HasTiffName(const std::wstring& path);
 // gives a page, when cancelled or when the save fails, an existing file there stays
 // as it was and nothing is left behind. Reads nothing process-wide, so it can run on
 // any thread; it needs no COM on the calling thread.
+// As settings ask, the PDF is bound on the right, opens in spreads, and, when its pages
+// come from more than one folder, has a bookmark for each run of consecutive pages
+// from one folder (pdf/folder_runs.h), titled with its name, opening its first page.
 AssemblyResult AssemblePdf(const std::vector<SourceEntry>& snapshot, const Settings& settings,
                            const wchar_t* outputPath, const wchar_t* workFolder,
                            const AssemblyControl& control = {});

@@ -78,12 +78,25 @@ std::vector<std::pair<std::wstring, std::string>> FolderContents(const std::wstr
     return contents;
 }
 
+// Removes folder with every file and folder in it.
 void RemoveFolder(const std::wstring& folder)
 {
-    for (const auto& file : FolderContents(folder)) {
-        const std::wstring path = Join(folder, file.first);
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            const std::wstring path = Join(folder, name);
+            if (name == L"." || name == L"..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveFolder(path);
+            } else {
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
     }
     RemoveDirectoryW(folder.c_str());
 }
@@ -131,6 +144,15 @@ protected:
     static std::wstring Generated(const wchar_t* name)
     {
         return Join(Join(CurrentFolder(), L"..\\generated"), name);
+    }
+
+    // The fixture copied as name into the sources' subfolder folder, made when
+    // missing; a text file, which gives no page, for a null fixture.
+    std::wstring Filed(const wchar_t* folder, const wchar_t* fixture, const wchar_t* name)
+    {
+        CreateDirectoryW(Join(sources, folder).c_str(), nullptr);
+        const std::wstring path = Join(folder, name);
+        return fixture ? Source(fixture, path.c_str()) : TextSource(path.c_str());
     }
 
     std::wstring TextSource(const wchar_t* name)
@@ -255,6 +277,45 @@ TEST_F(AssembleTest, ImageSizePagesFollowTheStatedResolution)
     EXPECT_TRUE(Created(list, settings, Output(L"pixel_pages.pdf")));
     settings.pageFromResolution = true;
     EXPECT_TRUE(Created(list, settings, Output(L"resolution_pages.pdf")));
+}
+
+// The binding, spreads and bookmarks the settings ask for, in every combination, on a
+// list from several folders and on one from one folder: books_BINDING_LAYOUT_OUTLINE_
+// LIST.pdf, which check_books.py reads back with qpdf, pdf.js and pdfinfo.
+TEST_F(AssembleTest, BooksTakeTheirBindingSpreadsAndBookmarks)
+{
+    const SourceList severalFolders = {
+        Filed(L"空き", nullptr, L"first.txt"),   // a run that gives no page: no bookmark
+        Filed(L"第1巻", L"red.png", L"001.png"),
+        Filed(L"第1巻", L"blue.jpg", L"002.jpg"),
+        Filed(L"空き", nullptr, L"notes.txt"),   // nor does it split 第1巻's pages
+        Filed(L"第1巻", L"red.png", L"003.png"),
+        Filed(L"\U0001F4F7 旅行 2024", L"blue.jpg", L"a.jpg"),
+        Filed(L"\U0001F4F7 旅行 2024", nullptr, L"b.txt"),
+        Filed(L"Day1", L"blue.jpg", L"x.jpg"),
+        Filed(L"day1", L"red.png", L"y.png"),   // the same folder named in another case
+        Filed(L"第1巻", L"blue.jpg", L"004.jpg"),   // the folder's second run
+    };
+    const SourceList oneFolder = {severalFolders[1], severalFolders[2]};
+    for (int combination = 0; combination < 16; ++combination) {
+        Settings settings = ImageSizePages();
+        settings.rightToLeft = (combination & 1) != 0;
+        settings.spread = (combination & 2) != 0;
+        settings.outlineByFolder = (combination & 4) != 0;
+        const bool several = (combination & 8) != 0;
+        const std::wstring name = std::wstring(L"books_") + (settings.rightToLeft ? L"r2l" : L"l2r") +
+                                  (settings.spread ? L"_spread" : L"_single") +
+                                  (settings.outlineByFolder ? L"_outline" : L"_nooutline") +
+                                  (several ? L"_folders.pdf" : L"_folder.pdf");
+        SCOPED_TRACE(Narrow(name));
+        const AssemblyResult result = Assemble(several ? severalFolders : oneFolder, settings,
+                                               Output(name.c_str()));
+        EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+        EXPECT_EQ(result.pageCount, several ? 7 : 2);
+    }
+    // Entries from two folders whose pages all come from one: no outline.
+    const SourceList pagesFromOneFolder = {severalFolders[1], severalFolders[3], severalFolders[2]};
+    EXPECT_TRUE(Created(pagesFromOneFolder, ImageSizePages(), Output(L"books_pages_from_one_folder.pdf")));
 }
 
 TEST_F(AssembleTest, NothingDecodableWritesNoFile)

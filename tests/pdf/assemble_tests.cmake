@@ -36,3 +36,8 @@ quirewick_test(pngsuite_test SOURCES pngsuite_test.cpp LIBS qw_pdf FIXTURES_SETU
 target_compile_definitions(pngsuite_test PRIVATE QW_PNGSUITE=L"Z:${pngsuite}")
 quirewick_host_check(pngsuite_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_pngsuite.sh
                      ARGS ${CMAKE_BINARY_DIR}/testout/pngsuite_test REQUIRES pngsuite_pdfs)
+
+# Right-to-left binding, spreads and bookmarks by folder in every combination, read
+# back by qpdf, pdf.js and pdfinfo.
+quirewick_host_check(assemble_books_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_books.sh
+                     ARGS ${assemble_out} REQUIRES assembled_pdfs)
