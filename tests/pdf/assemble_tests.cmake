@@ -7,6 +7,7 @@ add_test(NAME assemble_inputs_stop
 set_tests_properties(assemble_inputs_start PROPERTIES FIXTURES_SETUP assemble_inputs)
 set_tests_properties(assemble_inputs_stop PROPERTIES FIXTURES_CLEANUP assemble_inputs)
 
+quirewick_test(folder_runs_test SOURCES folder_runs_test.cpp LIBS qw_pdf)
 quirewick_test(assemble_test SOURCES assemble_test.cpp LIBS qw_pdf
                FIXTURES_SETUP assembled_pdfs)
 target_compile_definitions(assemble_test PRIVATE
