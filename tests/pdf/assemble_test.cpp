@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pdf/assemble.h"
+#include "pdf/folder_pdfs.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdf/page_layout.h"
@@ -316,6 +317,84 @@ TEST_F(AssembleTest, BooksTakeTheirBindingSpreadsAndBookmarks)
     // Entries from two folders whose pages all come from one: no outline.
     const SourceList pagesFromOneFolder = {severalFolders[1], severalFolders[3], severalFolders[2]};
     EXPECT_TRUE(Created(pagesFromOneFolder, ImageSizePages(), Output(L"books_pages_from_one_folder.pdf")));
+}
+
+// A PDF for each run: a run without any page writes nothing, the progress runs over
+// every entry of all of them and names the PDF being written.
+TEST_F(AssembleTest, FolderPdfsAreWrittenRunByRun)
+{
+    const std::vector<SourceEntry> list = {
+        Filed(L"第1巻", L"red.png", L"001.png"), Filed(L"第1巻", L"blue.jpg", L"002.jpg"),
+        Filed(L"空き", nullptr, L"notes.txt"), Filed(L"第1巻", L"red.png", L"003.png")};
+    const std::vector<FolderPdf> pdfs = {{0, 2, Join(scratch, L"第1巻.pdf")},
+                                         {2, 1, Join(scratch, L"空き.pdf")},
+                                         {3, 1, Join(scratch, L"第1巻 (2).pdf")}};
+    std::vector<std::vector<size_t>> calls;
+    FolderPdfsControl control;
+    control.progress = [&](size_t pdf, size_t done, size_t total) {
+        calls.push_back({pdf, done, total});
+    };
+    const FolderPdfsResult result =
+        AssembleFolderPdfs(list, pdfs, ImageSizePages(), work.c_str(), control);
+    EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+    EXPECT_EQ(result.written, 2u);
+    EXPECT_EQ(result.pageCount, 3);
+    EXPECT_EQ(result.skipped, SourceList{list[2].path});
+    const std::vector<std::vector<size_t>> expected = {
+        {0, 0, 4}, {0, 1, 4}, {0, 2, 4}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}, {2, 4, 4}};
+    EXPECT_EQ(calls, expected);
+    const auto written = FolderContents(scratch);
+    ASSERT_EQ(written.size(), 2u);
+    for (const auto& file : written)
+        EXPECT_EQ(file.second.compare(0, 5, "%PDF-"), 0);
+}
+
+// Stopped in the second PDF: the first stays written, the second's old file as it
+// was, and no later one is begun.
+TEST_F(AssembleTest, StoppedFolderPdfsLeaveTheFinishedOnesAndTheOldFile)
+{
+    const wchar_t* folders[] = {L"a", L"b", L"c"};
+    std::vector<SourceEntry> list;
+    for (int index = 0; index < 9; ++index) {
+        const std::wstring name = std::to_wstring(index) + L".png";
+        const std::wstring path = Filed(folders[index / 3], L"red.png", name.c_str());
+        list.push_back(SourceEntry(path));
+    }
+    const std::vector<FolderPdf> pdfs = {{0, 3, Join(scratch, L"a.pdf")},
+                                         {3, 3, Join(scratch, L"b.pdf")},
+                                         {6, 3, Join(scratch, L"c.pdf")}};
+    WriteText(pdfs[1].path, "the old b");
+    std::atomic<bool> stop{false};
+    FolderPdfsControl control;
+    control.stop = &stop;
+    control.progress = [&](size_t pdf, size_t done, size_t) { stop = pdf == 1 && done >= 4; };
+    const FolderPdfsResult result =
+        AssembleFolderPdfs(list, pdfs, ImageSizePages(), work.c_str(), control);
+    EXPECT_EQ(result.outcome, AssemblyOutcome::cancelled);
+    EXPECT_EQ(result.written, 1u);
+    EXPECT_EQ(ReadAll(pdfs[1].path), "the old b");
+    EXPECT_EQ(ReadAll(pdfs[2].path), "<missing>");
+    EXPECT_EQ(FolderContents(scratch).size(), 2u);
+}
+
+// A PDF that cannot be written ends the run of them there, saying which and why.
+TEST_F(AssembleTest, FolderPdfThatCannotBeWrittenStopsTheRest)
+{
+    const std::vector<SourceEntry> list = {Filed(L"a", L"red.png", L"1.png"),
+                                           Filed(L"b", L"red.png", L"2.png"),
+                                           Filed(L"c", L"red.png", L"3.png")};
+    const std::vector<FolderPdf> pdfs = {{0, 1, Join(scratch, L"a.pdf")},
+                                         {1, 1, Join(scratch, L"b.pdf")},
+                                         {2, 1, Join(scratch, L"c.pdf")}};
+    WriteText(pdfs[1].path, "read-only b");
+    SetFileAttributesW(pdfs[1].path.c_str(), FILE_ATTRIBUTE_READONLY);
+    const FolderPdfsResult result = AssembleFolderPdfs(list, pdfs, ImageSizePages(), work.c_str());
+    EXPECT_EQ(result.outcome, AssemblyOutcome::failed);
+    EXPECT_EQ(result.failedIndex, 1u);
+    EXPECT_EQ(result.error, DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(result.written, 1u);
+    EXPECT_EQ(ReadAll(pdfs[1].path), "read-only b");
+    EXPECT_EQ(ReadAll(pdfs[2].path), "<missing>");
 }
 
 TEST_F(AssembleTest, NothingDecodableWritesNoFile)
