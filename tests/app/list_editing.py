@@ -28,7 +28,7 @@ import xdnd_drop  # noqa: E402
 
 # The menu's items as the Down key walks them, separators skipped.
 MENU = ["右に90°回転", "左に90°回転", "名前順に並べ替え", "撮影日時順に並べ替え", "逆順にする",
-        "元に戻す", "削除"]
+        "フォルダーごとにPDFを作成...", "元に戻す", "削除"]
 
 
 class Listed:
