@@ -3,8 +3,9 @@
 # A PDF for each folder on 50 folders of 20 photos of 4000 x 3000, under Wine, in one
 # run: the command's work (a PDF for each run of entries from one folder), the same
 # PDFs made by one Create each (the way before), and the floor of a safe write, each
-# folder's files copied into one file flushed to the disk. Prints times, ratios to the
-# floor and the peak working set above the program's before the work.
+# folder's files copied into one file flushed to the disk. Prints each mode's fastest
+# of three runs, its ratio to the floor and the peak working set above the program's
+# before the work.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/bench}
@@ -53,19 +54,36 @@ ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 
 echo "machine: $(nproc) cores; $(wc -l <"$list") photos in $(ls "$corpus" | wc -l) folders," \
      "$(du -shL "$corpus.photos" | cut -f1) of distinct photos"
-copy=$(measure copy)
-pdfs=$(measure pdfs)
-pages=$(for pdf in "$out"/pdfs/*.pdf; do qpdf --show-npages "$pdf"; done | paste -sd+ | bc)
-[ "$pages" = 1000 ] || echo "the PDFs have $pages pages, not 1000"
-creates=$(measure creates)
-floor=$(field "$copy" seconds)
-for line in "copy:$copy" "pdfs:$pdfs" "creates:$creates"; do
-    name=${line%%:*}
-    line=${line#*:}
+# Three rounds in turn, each mode's fastest run kept: the disk's own pauses (other
+# writers, the flush of the round before) fall on one run, not on a mode.
+best() {   # best LINE LINE: the one of fewer seconds
+    if [ "$(echo "$(field "$1" seconds) <= $(field "$2" seconds)" | bc -l)" = 1 ]; then
+        echo "$1"
+    else
+        echo "$2"
+    fi
+}
+declare -A line
+times=""
+for round in 1 2 3; do
+    for mode in copy pdfs creates; do
+        result=$(measure $mode)
+        if [ $mode = pdfs ]; then
+            pages=$(for pdf in "$out"/pdfs/*.pdf; do qpdf --show-npages "$pdf"; done | paste -sd+ | bc)
+            [ "$pages" = 1000 ] || echo "round $round: the PDFs have $pages pages, not 1000"
+        fi
+        line[$mode]=$(best "${line[$mode]:-$result}" "$result")
+        times="$times $mode $(field "$result" seconds)"
+    done
+done
+echo "every run, in order:$times"
+floor=$(field "${line[copy]}" seconds)
+for mode in copy pdfs creates; do
+    result=${line[$mode]}
     printf '%-8s %s files, %s s (%s x the flushed copy); working set idle %s MB, peak %s MB (+%.1f MB); %s\n' \
-        "$name" "$(field "$line" files)" "$(field "$line" seconds)" \
-        "$(ratio "$(field "$line" seconds)" "$floor")" "$(field "$line" idle_mb)" \
-        "$(field "$line" peak_mb)" "$(echo "$(field "$line" peak_mb) - $(field "$line" idle_mb)" | bc -l)" \
-        "$(field "$line" outcome)"
+        "$mode" "$(field "$result" files)" "$(field "$result" seconds)" \
+        "$(ratio "$(field "$result" seconds)" "$floor")" "$(field "$result" idle_mb)" \
+        "$(field "$result" peak_mb)" "$(echo "$(field "$result" peak_mb) - $(field "$result" idle_mb)" | bc -l)" \
+        "$(field "$result" outcome)"
 done
 echo "targets: pdfs <= 1.2 x copy; peak <= idle + 64 MB"

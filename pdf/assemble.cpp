@@ -372,6 +372,8 @@ AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settin
         result.outcome = AssemblyOutcome::failed;
     } else if (result.pageCount == 0) {
         result.outcome = AssemblyOutcome::noImages;
+    } else if (control.saving && !control.saving()) {
+        result.outcome = AssemblyOutcome::cancelled;
     } else if (!DescribeForReaders(document.get(), settingsCopy, snapshot, folderStarts)) {
         result.error = ERROR_NOT_ENOUGH_MEMORY;
         result.outcome = AssemblyOutcome::failed;

@@ -36,12 +36,16 @@ struct AssemblyResult {
     DWORD error = 0;                     // failed: the system error that ended the save, or 0
 };
 
-// How the caller follows and stops an assembly. Both may be left empty.
+// How the caller follows and stops an assembly. Each may be left empty.
 struct AssemblyControl {
     // Called on the assembling thread as entries are done: done of total.
     std::function<void(size_t done, size_t total)> progress;
     // Read between entries; once true the assembly ends as cancelled.
     const std::atomic<bool>* stop = nullptr;
+    // Called on the assembling thread once every page is made, before the save (the
+    // pool's workers are idle by then): false ends the assembly as cancelled, the file
+    // at outputPath untouched. No stop is read after it.
+    std::function<bool()> saving;
 };
 
 // How the assembly tells the kinds of file apart, by the name alone: a JPEG is

@@ -32,17 +32,19 @@ struct FolderPdfsResult {
 
 // How the caller follows and stops the PDFs. Both may be left empty.
 struct FolderPdfsControl {
-    // Called on the assembling thread as each PDF starts and as entries are done: the
-    // PDF being written, and done of total entries of all the PDFs.
+    // Called on the calling thread as the PDFs go on: the first PDF not yet finished
+    // (the one being written), and done of total entries of all the PDFs.
     std::function<void(size_t pdf, size_t done, size_t total)> progress;
-    // Read between entries; once true the PDF being written is left unwritten (its
-    // old file as it was) and no other starts.
+    // Read as the PDFs go on; once true the PDF being saved is finished, the others
+    // are left unwritten (their old files as they were) and no other starts.
     const std::atomic<bool>* stop = nullptr;
 };
 
-// Assembles the PDF of each of pdfs in turn from its run of list, under a copy of
-// settings, as AssemblePdf does (the same safe replace: a PDF is either whole or as it
-// was), temporary files in workFolder. Stops at the first PDF that fails.
+// Assembles the PDF of each of pdfs from its run of list, under a copy of settings,
+// as AssemblePdf does (the same safe replace: a PDF is either whole or as it was),
+// temporary files in workFolder. The next PDF's pages are made while the one before
+// it is saved; the saves keep the order of pdfs, and after a PDF that fails none is
+// saved.
 FolderPdfsResult AssembleFolderPdfs(const std::vector<SourceEntry>& list,
                                     const std::vector<FolderPdf>& pdfs, const Settings& settings,
                                     const wchar_t* workFolder,

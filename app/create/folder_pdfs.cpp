@@ -12,7 +12,6 @@
 #include "app/messages.h"
 #include "pdf/folder_pdfs.h"
 #include "pdf/folder_runs.h"
-#include "platform/handles.h"
 #include "platform/long_path.h"
 
 namespace {
@@ -138,8 +137,7 @@ FolderPdfsResult WriteWithProgress(HWND owner, const SourceList& list,
     const NamedProgressWork work = [&](const std::atomic<bool>& stop,
                                        const std::function<void(size_t)>& progress,
                                        const std::function<void(const std::wstring&)>& name) {
-        // The image codecs are COM objects; this thread joins the process's free apartment.
-        const ComApartment com(COINIT_MULTITHREADED);
+        // The PDFs are made on threads of their own, which join COM as they need it.
         FolderPdfsControl control;
         control.stop = &stop;
         size_t named = pdfs.size();

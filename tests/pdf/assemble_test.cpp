@@ -320,7 +320,7 @@ TEST_F(AssembleTest, BooksTakeTheirBindingSpreadsAndBookmarks)
 }
 
 // A PDF for each run: a run without any page writes nothing, the progress runs over
-// every entry of all of them and names the PDF being written.
+// every entry of all of them and names the PDF being written, on the calling thread.
 TEST_F(AssembleTest, FolderPdfsAreWrittenRunByRun)
 {
     const std::vector<SourceEntry> list = {
@@ -331,45 +331,63 @@ TEST_F(AssembleTest, FolderPdfsAreWrittenRunByRun)
                                          {3, 1, Join(scratch, L"第1巻 (2).pdf")}};
     std::vector<std::vector<size_t>> calls;
     FolderPdfsControl control;
+    const DWORD thread = GetCurrentThreadId();
+    bool elsewhere = false;
     control.progress = [&](size_t pdf, size_t done, size_t total) {
         calls.push_back({pdf, done, total});
+        elsewhere = elsewhere || GetCurrentThreadId() != thread;
     };
     const FolderPdfsResult result =
         AssembleFolderPdfs(list, pdfs, ImageSizePages(), work.c_str(), control);
+    EXPECT_FALSE(elsewhere);
     EXPECT_EQ(result.outcome, AssemblyOutcome::created);
     EXPECT_EQ(result.written, 2u);
     EXPECT_EQ(result.pageCount, 3);
     EXPECT_EQ(result.skipped, SourceList{list[2].path});
-    const std::vector<std::vector<size_t>> expected = {
-        {0, 0, 4}, {0, 1, 4}, {0, 2, 4}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}, {2, 4, 4}};
-    EXPECT_EQ(calls, expected);
+    // The PDF named first, then on in order with the count, to the last and every entry.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.front(), (std::vector<size_t>{0, 0, 4}));
+    EXPECT_EQ(calls.back(), (std::vector<size_t>{2, 4, 4}));
+    for (size_t index = 1; index < calls.size(); ++index) {
+        EXPECT_GE(calls[index][0], calls[index - 1][0]) << index;
+        EXPECT_GE(calls[index][1], calls[index - 1][1]) << index;
+        EXPECT_NE(calls[index], calls[index - 1]) << index;
+    }
     const auto written = FolderContents(scratch);
     ASSERT_EQ(written.size(), 2u);
     for (const auto& file : written)
         EXPECT_EQ(file.second.compare(0, 5, "%PDF-"), 0);
 }
 
-// Stopped in the second PDF: the first stays written, the second's old file as it
-// was, and no later one is begun.
+// Stopped in the second PDF, before its last entry: the first stays written, the
+// second's old file as it was, and the third is not saved.
 TEST_F(AssembleTest, StoppedFolderPdfsLeaveTheFinishedOnesAndTheOldFile)
 {
+    const size_t counts[] = {3, 12, 3};
     const wchar_t* folders[] = {L"a", L"b", L"c"};
     std::vector<SourceEntry> list;
-    for (int index = 0; index < 9; ++index) {
-        const std::wstring name = std::to_wstring(index) + L".png";
-        const std::wstring path = Filed(folders[index / 3], L"red.png", name.c_str());
-        list.push_back(SourceEntry(path));
+    for (size_t folder = 0; folder < 3; ++folder) {
+        for (size_t index = 0; index < counts[folder]; ++index) {
+            const std::wstring name = std::to_wstring(index) + L".png";
+            const std::wstring path = Filed(folders[folder], L"red.png", name.c_str());
+            list.push_back(SourceEntry(path));
+        }
     }
     const std::vector<FolderPdf> pdfs = {{0, 3, Join(scratch, L"a.pdf")},
-                                         {3, 3, Join(scratch, L"b.pdf")},
-                                         {6, 3, Join(scratch, L"c.pdf")}};
+                                         {3, 12, Join(scratch, L"b.pdf")},
+                                         {15, 3, Join(scratch, L"c.pdf")}};
     WriteText(pdfs[1].path, "the old b");
     std::atomic<bool> stop{false};
     FolderPdfsControl control;
     control.stop = &stop;
-    control.progress = [&](size_t pdf, size_t done, size_t) { stop = pdf == 1 && done >= 4; };
+    bool stoppedInB = false;
+    control.progress = [&](size_t pdf, size_t done, size_t) {
+        if (pdf == 1 && done >= 4 && done < 15 && !stop)
+            stop = stoppedInB = true;
+    };
     const FolderPdfsResult result =
         AssembleFolderPdfs(list, pdfs, ImageSizePages(), work.c_str(), control);
+    ASSERT_TRUE(stoppedInB);
     EXPECT_EQ(result.outcome, AssemblyOutcome::cancelled);
     EXPECT_EQ(result.written, 1u);
     EXPECT_EQ(ReadAll(pdfs[1].path), "the old b");
@@ -377,7 +395,8 @@ TEST_F(AssembleTest, StoppedFolderPdfsLeaveTheFinishedOnesAndTheOldFile)
     EXPECT_EQ(FolderContents(scratch).size(), 2u);
 }
 
-// A PDF that cannot be written ends the run of them there, saying which and why.
+// A PDF that cannot be written ends the run of them there, saying which and why: the
+// next one's pages, made while it was being saved, are not saved.
 TEST_F(AssembleTest, FolderPdfThatCannotBeWrittenStopsTheRest)
 {
     const std::vector<SourceEntry> list = {Filed(L"a", L"red.png", L"1.png"),
