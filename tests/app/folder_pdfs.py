@@ -18,16 +18,15 @@ order, each JPEG embedded byte for byte. list_probe.exe reads the list and the t
 the boxes from outside the program. Nothing but the PDFs ever appears beside the
 volumes. Screenshots go to BUILD_DIR/screenshots/folder_pdfs."""
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from end_to_end import (check, finish, geometry, log, run, settled_window,  # noqa: E402
-                        visible_windows, wait_for, wine_environment)
-from list_editing import Session  # noqa: E402
+from end_to_end import (check, geometry, log, run, visible_windows,  # noqa: E402
+                        wait_for)
+from list_editing import run_program  # noqa: E402
 import xdnd_drop  # noqa: E402
 
 EMOJI_FOLDER = "\U0001F4F7 旅行"
@@ -319,43 +318,15 @@ def drive(session, books, sizes):
     return session.program.wait(timeout=60)
 
 
-def main():
-    exe, probe, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
-    out = os.getcwd()
-    shots = os.path.join(build, "screenshots", "folder_pdfs")
-    shutil.rmtree(shots, ignore_errors=True)
-    environment = wine_environment(build)
-    for folder in ("app", "books"):
-        shutil.rmtree(os.path.join(out, folder), ignore_errors=True)
-    app = os.path.join(out, "app")
-    os.makedirs(app)
-    program_path = os.path.join(app, "Quirewick.exe")
-    shutil.copy(exe, program_path)
-    # Re-encoded at a low quality, the long volume's pages stay small enough for qpdf to
-    # read them in moments; the work of decoding and encoding them stays as long.
+def prepare(out, app):
+    # Re-encoded at a low quality, the long volume's pages stay small enough for the
+    # readers to take in moments; decoding and encoding them takes as long.
     with open(os.path.join(app, "Quirewick.ini"), "w") as settings:
         settings.write("[SystemSetting]\r\nquality=10\r\n")
     books = os.path.join(out, "books")
-    sizes = make_tree(books)
-
-    errors = open(os.path.join(out, "wine-stderr.txt"), "w")
-    program = subprocess.Popen(["wine", program_path], cwd=app, env=environment,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
-    session = None
-    try:
-        main_window = settled_window(environment, "Quirewick", program.pid)
-        session = Session(environment, probe, program, main_window, shots)
-        exit_code = drive(session, books, sizes)
-    except Exception as problem:  # report, then make sure the program is gone
-        check(False, "%s: %s" % (type(problem).__name__, problem))
-        if session:
-            session.screenshot("failure")
-        program.kill()
-        exit_code = program.wait()
-    log("exit code %s" % exit_code)
-    check(exit_code == 0, "exit code 0, got %s" % exit_code)
-    return finish("folder PDFs")
+    return books, make_tree(books)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_program("folder PDFs", "folder_pdfs", ["books"], prepare,
+                         lambda session, sources: drive(session, *sources)))

@@ -22,14 +22,21 @@
 
 namespace {
 
-BOOL CALLBACK CollectMainWindows(HWND window, LPARAM found)
+// A visible dialog titled "Quirewick": the main window, a message box, the progress
+// window.
+bool IsProgramDialog(HWND window)
 {
     wchar_t title[64] = {};
     wchar_t className[64] = {};
     GetWindowTextW(window, title, 64);
     GetClassNameW(window, className, 64);
-    if (IsWindowVisible(window) && std::wstring(title) == L"Quirewick" &&
-        std::wstring(className) == L"#32770" && GetDlgItem(window, IDC_FILE_LIST))
+    return IsWindowVisible(window) && std::wstring(title) == L"Quirewick" &&
+           std::wstring(className) == L"#32770";
+}
+
+BOOL CALLBACK CollectMainWindows(HWND window, LPARAM found)
+{
+    if (IsProgramDialog(window) && GetDlgItem(window, IDC_FILE_LIST))
         reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
     return TRUE;
 }
@@ -46,12 +53,7 @@ void Write(const std::wstring& text)
 
 BOOL CALLBACK CollectBoxes(HWND window, LPARAM found)
 {
-    wchar_t title[64] = {};
-    wchar_t className[64] = {};
-    GetWindowTextW(window, title, 64);
-    GetClassNameW(window, className, 64);
-    if (IsWindowVisible(window) && std::wstring(title) == L"Quirewick" &&
-        std::wstring(className) == L"#32770" && !GetDlgItem(window, IDC_FILE_LIST))
+    if (IsProgramDialog(window) && !GetDlgItem(window, IDC_FILE_LIST))
         reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
     return TRUE;
 }
