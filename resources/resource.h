@@ -62,5 +62,6 @@
 #define CMD_REDO 46
 #define CMD_MOVE_TO_TOP 47
 #define CMD_MOVE_TO_END 48
+#define CMD_FOLDER_PDFS 49
 // A system menu command: below 0xF000, its low four bits clear, as the system's own.
 #define CMD_ABOUT 0x1000
