@@ -39,6 +39,7 @@ RECT ArrangedRect(int id, RECT rect, int grownX, int grownY)
 {
     switch (id) {
     case IDC_FILE_LIST:
+    case IDC_THUMBNAIL_GRID:
         rect.right += grownX;
         rect.bottom += grownY;
         break;

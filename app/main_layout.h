@@ -1,7 +1,7 @@
 #pragma once
-// The main window's sizing: the list takes whatever room the window gains, the
-// thumbnail box and the buttons keep their size at the list's top right, and the status
-// line runs under the list. The template's size is the least the window takes.
+// The main window's sizing: the list (and the grid in its place) takes whatever room
+// the window gains, the thumbnail box and the buttons keep their size at the list's top
+// right, and the status line runs under the list. The template's size is the least the window takes.
 #include <windows.h>
 
 #include <string>
