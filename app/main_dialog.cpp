@@ -80,6 +80,19 @@ UINT ViewCommandOf(const ViewSettings& view)
     return view.thumbSize * 2 >= kLargeThumbs + kMediumThumbs ? CMD_VIEW_LARGE : CMD_VIEW_MEDIUM;
 }
 
+// Hidden behind the grid, the list box is one entry high: a list box keeps its last
+// page full, so only then does it take every first entry in view the grid gives it, and
+// undo's record of the view is the grid's own.
+void ShrinkHiddenList(HWND listBox)
+{
+    const LRESULT itemHeight = SendMessageW(listBox, LB_GETITEMHEIGHT, 0, 0);
+    RECT rect = {};
+    GetWindowRect(listBox, &rect);
+    SetWindowPos(listBox, nullptr, 0, 0, rect.right - rect.left,
+                 int(itemHeight > 0 ? itemHeight : 1) + 2 * GetSystemMetrics(SM_CYEDGE),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Shows the list as view says. The list box keeps the entries, their selection, the
 // current entry and the first in view for both, so the view that comes shows them as
 // the other did; the keyboard goes with the list when it had it.
@@ -92,9 +105,14 @@ void ShowEntryView(MainState& state, const ViewSettings& view)
     state.view = view;
     SetGridThumbSize(state.grid, view.thumbSize);
     const bool toGrid = view.view == EntryView::Grid;
+    // The grid takes the list's first entry in view before anything can move it.
+    if (toGrid)
+        FollowList(state.grid, true);
     ShowWindow(toGrid ? state.grid : state.fileListBox, SW_SHOW);
     ShowWindow(toGrid ? state.fileListBox : state.grid, SW_HIDE);
-    FollowInGrid(state, true);
+    ArrangeMainControls(state.dialog, state.layout);
+    if (toGrid)
+        ShrinkHiddenList(state.fileListBox);
     if (listHadFocus)
         SetFocus(ShownList(state));
 }

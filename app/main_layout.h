@@ -22,8 +22,9 @@ struct MainLayout {
 // The dialog's controls and client size as they are now, which must be the template's:
 // called once at WM_INITDIALOG, before the window is ever sized.
 MainLayout RecordMainLayout(HWND dialog);
-// Places the controls for the dialog's client size, at WM_SIZE. Nothing before the
-// layout is recorded.
+// Places the shown controls for the dialog's client size, at WM_SIZE and when one of
+// them comes into view; hidden ones keep their size. Nothing before the layout is
+// recorded.
 void ArrangeMainControls(HWND dialog, const MainLayout& layout);
 // At WM_GETMINMAXINFO: the template's client size, with the window's frame around it, is
 // the least track size.

@@ -107,7 +107,9 @@ ThumbnailKey KeyOf(const Grid& grid, int index)
 // The cells in view first, then a screen ahead in the direction of the last scroll.
 void WantCellsInView(Grid& grid)
 {
-    if (!grid.pool || !IsWindowVisible(grid.window))
+    // Its own style, not IsWindowVisible: the grid that shows in a window not shown yet
+    // wants its pictures all the same.
+    if (!grid.pool || !(GetWindowLongPtrW(grid.window, GWL_STYLE) & WS_VISIBLE))
         return;
     const GridGeometry geometry = Geometry(grid);
     const int count = std::min(geometry.count, int(grid.list->size()));
