@@ -813,7 +813,6 @@ bool RegisterGridClass(HINSTANCE instance)
         return true;
     windowClass = {};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = GridProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
