@@ -115,9 +115,11 @@ int GridKeyTarget(const GridGeometry& grid, int caret, UINT key)
     case VK_NEXT: {
         if (caret + page <= last)
             return caret + page;
-        // Within the last page: the last row, in the same column where it reaches.
-        const int sameColumn = last / grid.columns * grid.columns + caret % grid.columns;
-        return std::max(caret, std::min(last, sameColumn));
+        // Within the last page: the last row, in the same column where it reaches; from
+        // the last row, the last cell.
+        if (caret / grid.columns == last / grid.columns)
+            return last;
+        return std::min(last, last / grid.columns * grid.columns + caret % grid.columns);
     }
     case VK_HOME:
         return 0;

@@ -52,6 +52,7 @@ int GridGapAt(const GridGeometry& grid, POINT point);
 RECT GapMarkRect(const GridGeometry& grid, int gap);
 // Where the current entry goes from caret for key, as Explorer moves it: Left and Right
 // one place (across rows), Up and Down one row (Down onto the last cell when the row
-// under it is shorter), Page Up and Page Down the rows wholly in view, Home and End the
+// under it is shorter), Page Up and Page Down the rows wholly in view (Page Down within
+// the last page to the last row, from the last row to the last cell), Home and End the
 // first and last. The same caret for any other key and at the edges; -1 for no cells.
 int GridKeyTarget(const GridGeometry& grid, int caret, UINT key);

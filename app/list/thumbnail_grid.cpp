@@ -25,8 +25,11 @@
 namespace {
 
 constexpr wchar_t kGridClass[] = L"QuirewickThumbnailGrid";
-// Pictures kept besides those in view: at 256 px about 250 of them.
-constexpr size_t kCacheBytes = 48u << 20;
+// The pictures kept: at 256 px a picture may take 750 KB (a JPEG's DCT scale covers
+// the cell), and a maximised screen and the one ahead want about 40 of them.
+constexpr size_t kCacheBytes = 32u << 20;
+// Workers beyond these make a screen little faster, each holding a decode in memory.
+constexpr unsigned kMostWorkers = 4;
 constexpr UINT_PTR kScrollTimerId = 1;
 constexpr UINT kScrollInterval = 120;  // milliseconds a row, while a drag is near an edge
 
@@ -419,7 +422,9 @@ void OnThumbnailsDecoded(Grid& grid)
 void StartPool(Grid& grid)
 {
     if (!grid.pool)
-        grid.pool = StartThumbnailPool(grid.window, std::thread::hardware_concurrency(), kCacheBytes);
+        grid.pool = StartThumbnailPool(
+            grid.window, std::min(kMostWorkers, std::max(1u, std::thread::hardware_concurrency())),
+            kCacheBytes);
 }
 
 void OnKeyDown(Grid& grid, UINT key)

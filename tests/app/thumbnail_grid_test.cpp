@@ -57,6 +57,8 @@ const KeyCase keyCases[] = {
     {"PageDownTwoRows", 1, VK_NEXT, 9},
     {"PageDownFromTheTopRow", 0, VK_NEXT, 8},
     {"PageDownInTheLastPageGoesToTheLastRow", 5, VK_NEXT, 9},
+    {"PageDownInTheLastPageInItsColumn", 4, VK_NEXT, 8},
+    {"PageDownInTheLastRowGoesToTheLast", 8, VK_NEXT, 9},
     {"PageUpTwoRows", 9, VK_PRIOR, 1},
     {"PageUpInTheFirstPageStaysInItsColumn", 6, VK_PRIOR, 2},
     {"HomeTheFirst", 7, VK_HOME, 0},
