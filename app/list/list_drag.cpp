@@ -166,6 +166,12 @@ PressEnd TrackPress(HWND listBox, DragState& drag)
             PostQuitMessage(int(message.wParam));
             return PressEnd::cancel;
         }
+        bool cancelled = false;
+        if (TakeDuringPress(message, &cancelled)) {
+            if (cancelled)
+                return PressEnd::cancel;
+            continue;
+        }
         const POINT point = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
         switch (message.message) {
         case WM_MOUSEMOVE:
@@ -177,23 +183,6 @@ PressEnd TrackPress(HWND listBox, DragState& drag)
                 return PressEnd::click;
             return message.hwnd == listBox && IsInClient(listBox, point) ? PressEnd::drop
                                                                         : PressEnd::cancel;
-        case WM_RBUTTONDOWN:
-            return PressEnd::cancel;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (message.wParam == VK_ESCAPE)
-                return PressEnd::cancel;
-            continue;
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_CHAR:
-        case WM_SYSCHAR:
-        case WM_DEADCHAR:
-        case WM_SYSDEADCHAR:
-            continue;
-        case WM_DROPFILES:
-            DragFinish(reinterpret_cast<HDROP>(message.wParam));
-            continue;
         case WM_TIMER:
             if (message.hwnd == listBox && message.wParam == kScrollTimerId) {
                 OnScrollTick(listBox, drag);
@@ -271,6 +260,30 @@ LRESULT CALLBACK DraggableListProc(HWND listBox, UINT message, WPARAM wParam, LP
 }
 
 }  // namespace
+
+bool TakeDuringPress(const MSG& message, bool* cancelled)
+{
+    switch (message.message) {
+    case WM_RBUTTONDOWN:
+        *cancelled = true;
+        return true;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        *cancelled = message.wParam == VK_ESCAPE;
+        return true;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+        return true;
+    case WM_DROPFILES:
+        DragFinish(reinterpret_cast<HDROP>(message.wParam));
+        return true;
+    }
+    return false;
+}
 
 bool MakeDraggableList(HWND listBox)
 {

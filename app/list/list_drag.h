@@ -16,3 +16,9 @@
 // that arrive during a drag are dropped. The list box's GWLP_USERDATA holds the drag's
 // state. False when it is taken already or the procedure cannot be replaced.
 bool MakeDraggableList(HWND listBox);
+
+// For a press's own message loop (a drag in the list or the grid), as a menu's: keys do
+// not reach the accelerators and nothing changes the list until the button comes up.
+// True when message is taken: the right button's press and Escape's end the press
+// (*cancelled set), other keys and characters are dropped, and so are dropped files.
+bool TakeDuringPress(const MSG& message, bool* cancelled);

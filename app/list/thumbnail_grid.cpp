@@ -16,6 +16,7 @@
 
 #include "app/list/file_list.h"
 #include "app/list/grid_layout.h"
+#include "app/list/list_drag.h"
 #include "app/list/list_order.h"
 #include "app/list/thumbnail_pool.h"
 #include "app/messages.h"
@@ -627,6 +628,12 @@ PressEnd TrackPress(Grid& grid)
             PostQuitMessage(int(message.wParam));
             return PressEnd::cancel;
         }
+        bool cancelled = false;
+        if (TakeDuringPress(message, &cancelled)) {
+            if (cancelled)
+                return PressEnd::cancel;
+            continue;
+        }
         const POINT point = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
         switch (message.message) {
         case WM_MOUSEMOVE:
@@ -641,23 +648,6 @@ PressEnd TrackPress(Grid& grid)
             const bool inside = message.hwnd == window && PtInRect(&client, point);
             return inside || grid.press.band ? PressEnd::drop : PressEnd::cancel;
         }
-        case WM_RBUTTONDOWN:
-            return PressEnd::cancel;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (message.wParam == VK_ESCAPE)
-                return PressEnd::cancel;
-            continue;
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_CHAR:
-        case WM_SYSCHAR:
-        case WM_DEADCHAR:
-        case WM_SYSDEADCHAR:
-            continue;
-        case WM_DROPFILES:
-            DragFinish(reinterpret_cast<HDROP>(message.wParam));
-            continue;
         case WM_TIMER:
             if (message.hwnd == window && message.wParam == kScrollTimerId) {
                 OnPressScrollTick(grid);

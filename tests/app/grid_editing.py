@@ -15,14 +15,15 @@ list from outside the program and a screenshot shows each cell's colour where th
 order puts it. Screenshots go to BUILD_DIR/screenshots/grid_editing."""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import end_to_end as e2e  # noqa: E402
-from end_to_end import check, finish, log, pixel, run, settled_window, wait_for  # noqa: E402
-from list_editing import Listed, Session, moved  # noqa: E402
+from end_to_end import check, finish, pixel, run, wait_for  # noqa: E402
+from list_editing import Listed, Session, moved, run_driven  # noqa: E402
 from window_end_to_end import Window, hue_colour, near, write_bmp  # noqa: E402
 import xdnd_drop  # noqa: E402
 
@@ -98,7 +99,6 @@ def make_pictures(folder):
 
 def write_halves(path):
     """80 x 40, the left half red, the right half blue."""
-    import struct
     width, height = 80, 40
     row = bytes((0, 0, 255)) * (width // 2) + bytes((255, 0, 0)) * (width // 2)
     pixels = row * height
@@ -307,34 +307,14 @@ def main():
     shots = os.path.join(build, "screenshots", "grid_editing")
     shutil.rmtree(shots, ignore_errors=True)
     environment = e2e.wine_environment(build)
-    for leftover in ("app", "pictures", "grid.pdf"):
-        path = os.path.join(out, leftover)
-        shutil.rmtree(path, ignore_errors=True) if os.path.isdir(path) else \
-            os.path.exists(path) and os.remove(path)
-    app = os.path.join(out, "app")
-    os.makedirs(app)
-    program_path = os.path.join(app, "Quirewick.exe")
-    shutil.copy(exe, program_path)
+    shutil.rmtree(os.path.join(out, "pictures"), ignore_errors=True)
+    if os.path.exists(os.path.join(out, "grid.pdf")):
+        os.remove(os.path.join(out, "grid.pdf"))
     paths = make_pictures(os.path.join(out, "pictures"))
-
-    errors = open(os.path.join(out, "wine-stderr.txt"), "w")
-    program = subprocess.Popen(["wine", program_path], cwd=app, env=environment,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
-    session = None
-    try:
-        main_window = settled_window(environment, "Quirewick", program.pid)
-        session = GridSession(environment, probe, program, main_window, shots)
-        exit_code = drive(session, paths, out, source_dir)
-    except Exception as problem:  # report, then make sure the program is gone
-        check(False, "%s: %s" % (type(problem).__name__, problem))
-        if session:
-            session.screenshot("failure")
-        program.kill()
-        exit_code = program.wait()
-    log("exit code %s" % exit_code)
-    check(exit_code == 0, "exit code 0, got %s" % exit_code)
-    settings = os.path.join(app, "Quirewick.ini")
-    if os.path.exists(settings):
+    run_driven(exe, probe, environment, out, shots,
+               lambda session: drive(session, paths, out, source_dir), GridSession)
+    settings = os.path.join(out, "app", "Quirewick.ini")
+    if check(os.path.exists(settings), "the settings file beside the program"):
         text = open(settings, encoding="ascii", errors="replace").read()
         check("view=list" in text and "thumb_size=96" in text,
               "the INI keeps the list of names and 96 px")

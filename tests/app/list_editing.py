@@ -364,28 +364,23 @@ def drive(session, sources):
     return session.program.wait(timeout=60)
 
 
-def main():
-    exe, probe, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
-    out = os.getcwd()
-    shots = os.path.join(build, "screenshots", "list_editing")
-    shutil.rmtree(shots, ignore_errors=True)
-    environment = wine_environment(build)
-    for folder in ("app", "photos"):
-        shutil.rmtree(os.path.join(out, folder), ignore_errors=True)
+def run_driven(exe, probe, environment, out, shots, drive, session_class=Session):
+    """Copies the program into OUT/app, starts it there under Wine, drives it with
+    drive(session) and returns its exit code; a failure is reported, with a screenshot,
+    and the program ended."""
     app = os.path.join(out, "app")
+    shutil.rmtree(app, ignore_errors=True)
     os.makedirs(app)
     program_path = os.path.join(app, "Quirewick.exe")
     shutil.copy(exe, program_path)
-    sources = make_photos(os.path.join(out, "photos"))
-
     errors = open(os.path.join(out, "wine-stderr.txt"), "w")
     program = subprocess.Popen(["wine", program_path], cwd=app, env=environment,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
     session = None
     try:
         main_window = settled_window(environment, "Quirewick", program.pid)
-        session = Session(environment, probe, program, main_window, shots)
-        exit_code = drive(session, sources)
+        session = session_class(environment, probe, program, main_window, shots)
+        exit_code = drive(session)
     except Exception as problem:  # report, then make sure the program is gone
         check(False, "%s: %s" % (type(problem).__name__, problem))
         if session:
@@ -394,6 +389,18 @@ def main():
         exit_code = program.wait()
     log("exit code %s" % exit_code)
     check(exit_code == 0, "exit code 0, got %s" % exit_code)
+    return exit_code
+
+
+def main():
+    exe, probe, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
+    out = os.getcwd()
+    shots = os.path.join(build, "screenshots", "list_editing")
+    shutil.rmtree(shots, ignore_errors=True)
+    environment = wine_environment(build)
+    shutil.rmtree(os.path.join(out, "photos"), ignore_errors=True)
+    sources = make_photos(os.path.join(out, "photos"))
+    run_driven(exe, probe, environment, out, shots, lambda session: drive(session, sources))
     return finish("list editing")
 
 

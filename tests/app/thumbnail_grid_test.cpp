@@ -19,6 +19,7 @@
 #include "resources/resource.h"
 #include "settings/settings_file.h"
 #include "tests/common/bmp_file.h"
+#include "tests/common/context_menu.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/file_tree.h"
 #include "tests/common/list_box.h"
@@ -416,64 +417,6 @@ TEST_F(GridViewTest, FilesDroppedOnACellLandByItsHalf)
                   L"dropped" + std::to_wstring(drop.gap) + L".jpg");
         EXPECT_EQ(SelectedItems(listBox), std::vector<int>{drop.gap});
     }
-}
-
-// The menu that WM_CONTEXTMENU opened: its items, and the checks of its submenu 表示.
-struct ShownMenu {
-    std::vector<std::wstring> texts;
-    std::vector<std::wstring> views;
-    std::vector<bool> checked;
-};
-ShownMenu* shownMenu = nullptr;
-
-std::wstring ItemText(HMENU menu, int item, UINT* state = nullptr)
-{
-    wchar_t text[64] = {};
-    MENUITEMINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_STATE | MIIM_STRING;
-    info.dwTypeData = text;
-    info.cch = 64;
-    GetMenuItemInfoW(menu, UINT(item), TRUE, &info);
-    if (state)
-        *state = info.fState;
-    return text;
-}
-
-LRESULT CALLBACK WatchMenu(int code, WPARAM wParam, LPARAM lParam)
-{
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && call->message == WM_INITMENUPOPUP && shownMenu &&
-        shownMenu->texts.empty()) {
-        const auto menu = reinterpret_cast<HMENU>(call->wParam);
-        for (int item = 0; item < GetMenuItemCount(menu); ++item)
-            shownMenu->texts.push_back(ItemText(menu, item));
-        HMENU views = GetSubMenu(menu, GetMenuItemCount(menu) - 1);
-        for (int item = 0; views && item < GetMenuItemCount(views); ++item) {
-            UINT state = 0;
-            shownMenu->views.push_back(ItemText(views, item, &state));
-            shownMenu->checked.push_back((state & MFS_CHECKED) != 0);
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    KillTimer(nullptr, timer);
-    EndMenu();
-}
-
-ShownMenu OpenContextMenu(HWND dialog, HWND target, LPARAM screenPoint)
-{
-    ShownMenu menu;
-    shownMenu = &menu;
-    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchMenu, nullptr, GetCurrentThreadId());
-    SetTimer(nullptr, 0, 300, CloseMenu);
-    SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), screenPoint);
-    UnhookWindowsHookEx(hook);
-    shownMenu = nullptr;
-    return menu;
 }
 
 // The menu ends with a separator and 表示, the view that shows checked; a right click
