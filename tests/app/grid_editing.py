@@ -7,8 +7,8 @@ Wine and the window manager. 31 pictures of distinct colours (h00 has a red left
 blue right half) are dropped on the list of names; Ctrl+Shift+2 shows the grid, the
 context menu's 表示 chooses 中アイコン; then a drag of one cell onto a cell's left
 half, of a block of three onto a cell's right half in another row, one held at the
-bottom edge that scrolls the grid to its end, the wheel back; files dropped from
-outside on a cell's left and right half; Ctrl+R on h00 (its picture turns at once);
+bottom edge that scrolls the grid to its end, Escape, the wheel back, a rubber band;
+files dropped from outside on a cell's left and right half; Ctrl+R on h00 (its picture turns at once);
 Delete and Ctrl+Z; Ctrl+Shift+5 shows the list of names in the order made in the grid,
 and Create gives the pages in that order. After each step list_probe.exe reads the
 list from outside the program and a screenshot shows each cell's colour where the
@@ -222,6 +222,18 @@ def drive(session, paths, out, source_dir):
     time.sleep(0.5)
     grid = session.grid(96)
     check(grid.top_row == 0, "the wheel scrolls to the top: row %d" % grid.top_row)
+
+    # A rubber band from the empty space right of the rows selects the cells it touches.
+    spare = grid.width - grid.columns * grid.cell_width
+    if check(spare > 12, "room right of the rows: %d px" % spare):
+        start = (grid.left + grid.columns * grid.cell_width + spare // 2, grid.top_y + 4)
+        end = grid.point(grid.columns + grid.columns - 2)
+        session.drag(start, end, "band")
+        grid = session.grid(96)
+        columns = grid.columns
+        wanted = [columns - 2, columns - 1, 2 * columns - 2, 2 * columns - 1]
+        check(grid.listed.selected == wanted, "the band selects %s: %s" % (wanted,
+                                                                        grid.listed.selected))
 
     # Files from outside land by the half of the cell they are dropped on.
     folder = os.path.dirname(paths[0])
