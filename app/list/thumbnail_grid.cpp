@@ -613,54 +613,6 @@ void OnPressScrollTick(Grid& grid)
     OnPressMove(grid, point);
 }
 
-enum class PressEnd { click, drop, cancel };
-
-// The press's own message loop, as the list's drag has: the mouse is captured, keys do
-// not reach the accelerators (Escape would close the program) and nothing changes the
-// list until the button comes up.
-PressEnd TrackPress(Grid& grid)
-{
-    const HWND window = grid.window;
-    SetCapture(window);
-    SetTimer(window, kScrollTimerId, kScrollInterval, nullptr);
-    MSG message = {};
-    while (GetCapture() == window) {
-        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
-            PostQuitMessage(int(message.wParam));
-            return PressEnd::cancel;
-        }
-        bool cancelled = false;
-        if (TakeDuringPress(message, &cancelled)) {
-            if (cancelled)
-                return PressEnd::cancel;
-            continue;
-        }
-        const POINT point = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
-        switch (message.message) {
-        case WM_MOUSEMOVE:
-            if (message.hwnd == window)
-                OnPressMove(grid, point);
-            continue;
-        case WM_LBUTTONUP: {
-            if (!grid.press.moved)
-                return PressEnd::click;
-            RECT client = {};
-            GetClientRect(window, &client);
-            const bool inside = message.hwnd == window && PtInRect(&client, point);
-            return inside || grid.press.band ? PressEnd::drop : PressEnd::cancel;
-        }
-        case WM_TIMER:
-            if (message.hwnd == window && message.wParam == kScrollTimerId) {
-                OnPressScrollTick(grid);
-                continue;
-            }
-            break;
-        }
-        DispatchMessageW(&message);
-    }
-    return PressEnd::cancel;
-}
-
 PressEnd RunPress(Grid& grid, POINT point, bool band, std::vector<int> kept)
 {
     grid.press = Press();
@@ -670,10 +622,17 @@ PressEnd RunPress(Grid& grid, POINT point, bool band, std::vector<int> kept)
     grid.press.startRow = grid.topRow;
     grid.press.kept = std::move(kept);
     grid.pressing = true;
-    const PressEnd end = TrackPress(grid);
-    KillTimer(grid.window, kScrollTimerId);
-    if (GetCapture() == grid.window)
-        ReleaseCapture();
+    PressHandlers handlers;
+    handlers.move = [&grid](POINT moved) { OnPressMove(grid, moved); };
+    handlers.tick = [&grid] { OnPressScrollTick(grid); };
+    handlers.wheel = [&grid] {
+        if (grid.press.moved)
+            OnPressMove(grid, PointerInClient(grid.window));
+    };
+    handlers.moved = [&grid] { return grid.press.moved; };
+    // A band ends where the button comes up, wherever that is.
+    handlers.dropOutside = band;
+    const PressEnd end = TrackPress(grid.window, kScrollTimerId, kScrollInterval, handlers);
     grid.pressing = false;
     InvalidateRect(grid.window, nullptr, FALSE);
     return end;
