@@ -1,6 +1,5 @@
 #include "app/list/thumbnail_grid.h"
 
-#include <shellapi.h>
 #include <shlwapi.h>
 #include <windowsx.h>
 
@@ -162,9 +161,10 @@ void ScrollToRow(Grid& grid, int row)
     ShowRows(grid, geometry);
 }
 
+// The columns do not depend on the first row in view: the list box's first entry in
+// view is read against them.
 void FollowGridList(Grid& grid, bool fromListTop)
 {
-    grid.topRow = fromListTop ? 0 : grid.topRow;
     GridGeometry geometry = Geometry(grid);
     if (fromListTop) {
         grid.topRow = int(SendMessageW(grid.listBox, LB_GETTOPINDEX, 0, 0)) / geometry.columns;
