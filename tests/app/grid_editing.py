@@ -288,11 +288,15 @@ def drive(session, paths, out, source_dir):
     window.click(*window.fixed(147, 165))
     save_dialog = wait_for(lambda: [w for w in e2e.visible_windows(env, None, session.program.pid)
                                     if w not in before_windows], 30, "the save dialog")[0]
-    time.sleep(0.5)
+    # The dialog's name field takes the keys only once the dialog has settled.
+    time.sleep(1.5)
     e2e.press(env, save_dialog, "End", "shift+Home", "BackSpace")
     pdf = os.path.join(out, "grid.pdf")
     run(env, "xdotool", "type", "--delay", "20", run(env, "winepath", "-w", pdf).strip())
+    time.sleep(0.3)
+    session.screenshot("save-dialog")
     e2e.press(env, save_dialog, "Return")
+    wait_for(lambda: os.path.exists(pdf), 120, "the PDF")
     done = wait_for(lambda: [w for w in e2e.visible_windows(env, "Quirewick", session.program.pid)
                              if w != session.main], 120, "the completion box")[0]
     time.sleep(0.5)
