@@ -52,6 +52,7 @@
 #define CMD_REDO 46
 #define CMD_MOVE_TO_TOP 47
 #define CMD_MOVE_TO_END 48
+#define CMD_FOLDER_PDFS 49
 // The views of the list: three sizes of the grid and the list of names.
 #define CMD_VIEW_EXTRA_LARGE 60
 #define CMD_VIEW_LARGE 61

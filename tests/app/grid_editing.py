@@ -14,7 +14,6 @@ and Create gives the pages in that order. After each step list_probe.exe reads t
 list from outside the program and a screenshot shows each cell's colour where the
 order puts it. Screenshots go to BUILD_DIR/screenshots/grid_editing."""
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -22,8 +21,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import end_to_end as e2e  # noqa: E402
-from end_to_end import check, finish, pixel, run, wait_for  # noqa: E402
-from list_editing import Listed, Session, moved, run_driven  # noqa: E402
+from end_to_end import check, pixel, run, wait_for  # noqa: E402
+from list_editing import Listed, Session, moved, run_program  # noqa: E402
 from window_end_to_end import Window, hue_colour, near, write_bmp  # noqa: E402
 import xdnd_drop  # noqa: E402
 
@@ -316,26 +315,22 @@ def drive(session, paths, out, source_dir):
     return session.program.wait(timeout=60)
 
 
-def main():
-    exe, probe, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
-    source_dir = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    out = os.getcwd()
-    shots = os.path.join(build, "screenshots", "grid_editing")
-    shutil.rmtree(shots, ignore_errors=True)
-    environment = e2e.wine_environment(build)
-    shutil.rmtree(os.path.join(out, "pictures"), ignore_errors=True)
+def prepare(out, app):
     if os.path.exists(os.path.join(out, "grid.pdf")):
         os.remove(os.path.join(out, "grid.pdf"))
-    paths = make_pictures(os.path.join(out, "pictures"))
-    run_driven(exe, probe, environment, out, shots,
-               lambda session: drive(session, paths, out, source_dir), GridSession)
-    settings = os.path.join(out, "app", "Quirewick.ini")
+    return make_pictures(os.path.join(out, "pictures"))
+
+
+def settings_kept(out, app):
+    settings = os.path.join(app, "Quirewick.ini")
     if check(os.path.exists(settings), "the settings file beside the program"):
         text = open(settings, encoding="ascii", errors="replace").read()
         check("view=list" in text and "thumb_size=96" in text,
               "the INI keeps the list of names and 96 px")
-    return finish("grid editing")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    source = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    sys.exit(run_program("grid editing", "grid_editing", ["pictures"], prepare,
+                         lambda session, paths: drive(session, paths, os.getcwd(), source),
+                         GridSession, settings_kept))
