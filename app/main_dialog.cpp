@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/create/create_command.h"
+#include "app/create/folder_pdfs.h"
 #include "app/list/drop_walks.h"
 #include "app/list/file_list.h"
 #include "app/list/list_drag.h"
@@ -244,6 +245,9 @@ void OnCommand(HWND dialog, WPARAM wParam)
         break;
     case CMD_MOVE_TO_END:
         ChangeList(state, MoveSelectionToEnd);
+        break;
+    case CMD_FOLDER_PDFS:
+        RunFolderPdfsCommand(dialog, state.sourceList, state.settings, state.workFolder);
         break;
     case IDC_CREATE:
         if (!state.sourceList.empty())

@@ -10,6 +10,7 @@
 #include "platform/handles.h"
 #include "platform/long_path.h"
 #include "pdf/entry_pool.h"
+#include "pdf/folder_runs.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdf/page_layout.h"
@@ -196,9 +197,25 @@ void NameSkipped(const PageSource& source, HRESULT reason, AssemblyResult& resul
     result.skipReasons.push_back(reason);
 }
 
+// Where a run of pages from one folder begins: its first page, and the page source
+// that gave it.
+struct FolderStart {
+    int pageIndex;
+    size_t source;
+};
+
+void NoteFolder(const std::vector<PageSource>& snapshot, size_t source, int pageIndex,
+                std::vector<FolderStart>& folderStarts)
+{
+    if (folderStarts.empty() || !InSameFolder(snapshot[folderStarts.back().source].entry.path,
+                                              snapshot[source].entry.path))
+        folderStarts.push_back({pageIndex, source});
+}
+
 bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageSource>& snapshot,
                 const Settings& settings, const AssemblyControl& control,
-                AssemblyResult& result, std::vector<PreparedEntry*>& pages)
+                AssemblyResult& result, std::vector<PreparedEntry*>& pages,
+                std::vector<FolderStart>& folderStarts)
 {
     const size_t entryCount = size_t(std::count_if(snapshot.begin(), snapshot.end(),
                                                    [](const PageSource& page) { return page.frame == 0; }));
@@ -211,6 +228,7 @@ bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageS
             NameSkipped(snapshot[index], entry->failure, result);
         } else if (AddEntryPage(document, result.pageCount, *entry, settings)) {
             pages.push_back(entry);
+            NoteFolder(snapshot, index, result.pageCount, folderStarts);
             ++result.pageCount;
         } else {
             result.error = ERROR_NOT_ENOUGH_MEMORY;
@@ -263,6 +281,28 @@ void DescribeDocument(FPDF_DOCUMENT document, const wchar_t* outputPath)
     info.modDate = &now;
     info.producer = "Quirewick " QUIREWICK_VERSION;
     FPDF_SetDocumentInfo(document, &info);
+}
+
+// Gives the document what the settings ask of its readers: the binding and the
+// spreads, and, when its pages come from more than one folder, a bookmark for each run
+// of pages from one folder, titled with the folder's name. Entries that gave no page
+// take no part: a run of them has no bookmark, nor does it split the run around it.
+// False only when memory runs out.
+bool DescribeForReaders(FPDF_DOCUMENT document, const Settings& settings,
+                        const std::vector<PageSource>& snapshot,
+                        const std::vector<FolderStart>& folderStarts)
+{
+    const FPDF_VIEWERPREFERENCES preferences = {settings.rightToLeft, settings.spread};
+    FPDF_SetViewerPreferences(document, &preferences);
+    if (!settings.outlineByFolder || folderStarts.size() < 2)
+        return true;
+    for (const FolderStart& start : folderStarts) {
+        const std::wstring title = FolderNameOf(snapshot[start.source].entry.path);
+        if (!FPDF_AppendOutlineItem(document, reinterpret_cast<FPDF_WIDESTRING>(title.c_str()),
+                                    start.pageIndex))
+            return false;
+    }
+    return true;
 }
 
 struct DocumentCloser {
@@ -323,13 +363,20 @@ AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settin
         return result;
     }
     std::vector<PreparedEntry*> pages;
-    if (!BuildPages(document.get(), *pool, snapshot, settingsCopy, control, result, pages) ||
+    std::vector<FolderStart> folderStarts;
+    if (!BuildPages(document.get(), *pool, snapshot, settingsCopy, control, result, pages,
+                    folderStarts) ||
         StopAsked(control)) {
         result.outcome = AssemblyOutcome::cancelled;
     } else if (result.error != 0) {
         result.outcome = AssemblyOutcome::failed;
     } else if (result.pageCount == 0) {
         result.outcome = AssemblyOutcome::noImages;
+    } else if (control.saving && !control.saving()) {
+        result.outcome = AssemblyOutcome::cancelled;
+    } else if (!DescribeForReaders(document.get(), settingsCopy, snapshot, folderStarts)) {
+        result.error = ERROR_NOT_ENOUGH_MEMORY;
+        result.outcome = AssemblyOutcome::failed;
     } else {
         DescribeDocument(document.get(), outputPath);
         result.error = SaveDocument(document.get(), outputPath, pages);

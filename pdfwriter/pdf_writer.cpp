@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdfwriter/jpeg_reader.h"
@@ -36,6 +37,14 @@ using ImageDataPtr = std::shared_ptr<const ImageData>;
 
 }  // namespace
 
+struct QwPdfPage;
+
+// An item of the outline: its title as written (a UTF-16BE string) and its page.
+struct QwOutlineItem {
+    std::string title;
+    const QwPdfPage* page;
+};
+
 struct QwPdfImageObject {
     ImageDataPtr image;                        // null: the object has no data
     double matrix[6] = {1, 0, 0, 1, 0, 0};
@@ -55,6 +64,9 @@ struct QwPdfPage {
 struct QwPdfDocument {
     std::vector<std::unique_ptr<QwPdfPage>> pages;
     std::string info;   // the /Info dictionary's entries; empty: the file has none
+    bool rightToLeft = false;
+    bool twoPageRight = false;
+    std::vector<QwOutlineItem> outline;
 };
 
 namespace {
@@ -129,7 +141,8 @@ void Write(PdfSink& sink, const std::string& text)
 }
 
 // Object numbers: 1 the catalog, 2 the page tree, then per page the page, its
-// content stream and its images; the document information, if any, last.
+// content stream and its images; then the outline and its items, if any; the
+// document information, if any, last.
 struct PageNumbers {
     uint64_t page;
     uint64_t content;
@@ -164,12 +177,29 @@ void AppendReference(std::string& text, uint64_t number)
     text += " 0 R";
 }
 
+// The catalog's entries beyond the page tree, each with a space before it; empty when
+// the document has no outline and no preferences.
+std::string CatalogEntries(const QwPdfDocument& document, uint64_t outlineNumber)
+{
+    std::string text;
+    if (outlineNumber != 0) {
+        text += " /Outlines ";
+        AppendReference(text, outlineNumber);
+        text += " /PageMode /UseOutlines";
+    }
+    if (document.twoPageRight)
+        text += " /PageLayout /TwoPageRight";
+    if (document.rightToLeft)
+        text += " /ViewerPreferences << /Direction /R2L >>";
+    return text;
+}
+
 void WriteCatalogAndTree(PdfSink& sink, std::vector<uint64_t>& offsets,
-                         const std::vector<PageNumbers>& numbers)
+                         const std::vector<PageNumbers>& numbers, const std::string& entries)
 {
     std::string text;
     BeginObject(sink, offsets, 1, text);
-    text += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    text += "<< /Type /Catalog /Pages 2 0 R" + entries + " >>\nendobj\n";
     Write(sink, text);
     text.clear();
     BeginObject(sink, offsets, 2, text);
@@ -375,6 +405,49 @@ void WritePage(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfPage& p
         WriteImage(sink, offsets, numbers.firstImage + index, *page.drawnImages[index]);
 }
 
+// The outline's dictionary at outlineNumber, then its items one by one after it, each
+// opening its page at the top left with the zoom unchanged.
+void WriteOutline(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfDocument& document,
+                  const std::vector<PageNumbers>& numbers, uint64_t outlineNumber)
+{
+    std::unordered_map<const QwPdfPage*, size_t> pageIndex;
+    for (size_t index = 0; index < document.pages.size(); ++index)
+        pageIndex.emplace(document.pages[index].get(), index);
+    const size_t count = document.outline.size();
+    std::string text;
+    BeginObject(sink, offsets, outlineNumber, text);
+    text += "<< /Type /Outlines /First ";
+    AppendReference(text, outlineNumber + 1);
+    text += " /Last ";
+    AppendReference(text, outlineNumber + count);
+    text += " /Count ";
+    AppendInteger(text, count);
+    text += " >>\nendobj\n";
+    Write(sink, text);
+    for (size_t index = 0; index < count; ++index) {
+        const QwOutlineItem& item = document.outline[index];
+        const uint64_t number = outlineNumber + 1 + index;
+        text.clear();
+        BeginObject(sink, offsets, number, text);
+        text += "<< /Title " + item.title + " /Parent ";
+        AppendReference(text, outlineNumber);
+        if (index > 0) {
+            text += " /Prev ";
+            AppendReference(text, number - 1);
+        }
+        if (index + 1 < count) {
+            text += " /Next ";
+            AppendReference(text, number + 1);
+        }
+        text += " /Dest [";
+        AppendReference(text, numbers[pageIndex.find(item.page)->second].page);
+        text += " /XYZ 0 ";
+        AppendNumber(text, item.page->height);
+        text += " null] >>\nendobj\n";
+        Write(sink, text);
+    }
+}
+
 void WriteInfo(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
                const std::string& info)
 {
@@ -420,16 +493,22 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
 {
     uint64_t objectCount = 0;
     const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
+    const uint64_t outlineNumber = document.outline.empty() ? 0 : objectCount + 1;
+    if (outlineNumber != 0)
+        objectCount += 1 + document.outline.size();
     const uint64_t infoNumber = document.info.empty() ? 0 : ++objectCount;
     std::vector<uint64_t> offsets(objectCount + 1, 0);
     PdfSink sink{fileWrite, {}};
     sink.buffer.reserve(kWriteBlockSize);
 
     // The binary comment tells transfer tools that the file is not text.
-    Write(sink, std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
-    WriteCatalogAndTree(sink, offsets, numbers);
+    Write(sink, std::string(document.twoPageRight ? "%PDF-1.5" : "%PDF-1.4"));
+    Write(sink, std::string("\n%\xE2\xE3\xCF\xD3\n"));
+    WriteCatalogAndTree(sink, offsets, numbers, CatalogEntries(document, outlineNumber));
     for (size_t index = 0; index < document.pages.size(); ++index)
         WritePage(sink, offsets, *document.pages[index], numbers[index]);
+    if (outlineNumber != 0)
+        WriteOutline(sink, offsets, document, numbers, outlineNumber);
     if (infoNumber != 0)
         WriteInfo(sink, offsets, infoNumber, document.info);
     if (sink.offset > kMaxOffset)
@@ -774,6 +853,31 @@ FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* 
         if (info != nullptr && !InfoEntries(*info, entries))
             return false;
         document->info.swap(entries);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+FPDF_BOOL FPDF_SetViewerPreferences(FPDF_DOCUMENT document,
+                                    const FPDF_VIEWERPREFERENCES* preferences)
+{
+    if (document == nullptr)
+        return false;
+    document->rightToLeft = preferences != nullptr && preferences->rightToLeft != 0;
+    document->twoPageRight = preferences != nullptr && preferences->twoPageRight != 0;
+    return true;
+}
+
+FPDF_BOOL FPDF_AppendOutlineItem(FPDF_DOCUMENT document, FPDF_WIDESTRING title, int pageIndex)
+{
+    if (document == nullptr || title == nullptr || pageIndex < 0 ||
+        static_cast<size_t>(pageIndex) >= document->pages.size())
+        return false;
+    try {
+        std::string text;
+        AppendTextString(text, title);
+        document->outline.push_back({std::move(text), document->pages[pageIndex].get()});
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -12,8 +12,9 @@
 //
 // Beyond the twelve, the writer has extensions of its own, in the same style: image
 // data referenced instead of copied (FPDF_FILEACCESS's last three fields), lossless
-// images (FPDFImageObj_LoadFlateFileInline) and document information
-// (FPDF_SetDocumentInfo).
+// images (FPDFImageObj_LoadFlateFileInline), document information
+// (FPDF_SetDocumentInfo), how readers show the document (FPDF_SetViewerPreferences)
+// and an outline (FPDF_AppendOutlineItem).
 #include <cstdint>
 
 #ifdef __cplusplus
@@ -173,6 +174,33 @@ typedef struct FPDF_DOCUMENTINFO {
 // character than printable ASCII, or memory runs out. An unpaired surrogate in the
 // title is written as U+FFFD.
 FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* info);
+
+// This writer's own extension: how readers show the document, in its catalog.
+typedef struct FPDF_VIEWERPREFERENCES {
+    // Bound on the right (/ViewerPreferences << /Direction /R2L >>): readers page and
+    // pair the pages right to left.
+    FPDF_BOOL rightToLeft;
+    // /PageLayout /TwoPageRight: readers show the pages in pairs, the first alone, as
+    // a bound book shows them. The file's header says PDF 1.5 then, as the layout needs.
+    FPDF_BOOL twoPageRight;
+} FPDF_VIEWERPREFERENCES;
+
+// Gives the document the preferences set in preferences, in place of any set before.
+// With preferences null, or every field 0, the catalog has neither entry (and the
+// document is saved byte for byte as without this call). False only for a null
+// document.
+FPDF_BOOL FPDF_SetViewerPreferences(FPDF_DOCUMENT document,
+                                    const FPDF_VIEWERPREFERENCES* preferences);
+
+// This writer's own extension: the outline (bookmarks), one level. Appends an item
+// after those appended before, titled title (any text, copied, written in UTF-16BE;
+// an unpaired surrogate as U+FFFD), that opens the page now at pageIndex at its top
+// left, the reader's zoom unchanged. The item stays with its page when pages are
+// inserted before it. A document with an outline opens with it shown
+// (/PageMode /UseOutlines); one without has neither. False, and the outline stays as
+// it was, when title is null, pageIndex names none of the document's pages, or memory
+// runs out.
+FPDF_BOOL FPDF_AppendOutlineItem(FPDF_DOCUMENT document, FPDF_WIDESTRING title, int pageIndex);
 
 #ifdef __cplusplus
 }

@@ -50,3 +50,4 @@
 #define CMD_REDO 46
 #define CMD_MOVE_TO_TOP 47
 #define CMD_MOVE_TO_END 48
+#define CMD_FOLDER_PDFS 49

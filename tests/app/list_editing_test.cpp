@@ -550,12 +550,12 @@ TEST_F(ListEditingTest, ContextMenuHoldsTheListsCommandsInOrder)
     const ShownMenu menu = OpenContextMenu(dialog, listBox, LPARAM(-1));
     EXPECT_EQ(menu.texts,
               (Names{L"右に90°回転\tCtrl+R", L"左に90°回転\tCtrl+L", L"", L"名前順に並べ替え",
-                     L"撮影日時順に並べ替え", L"逆順にする", L"", L"元に戻す\tCtrl+Z",
-                     L"削除\tDelete"}));
+                     L"撮影日時順に並べ替え", L"逆順にする", L"フォルダーごとにPDFを作成...", L"",
+                     L"元に戻す\tCtrl+Z", L"削除\tDelete"}));
     EXPECT_EQ(menu.ids, (std::vector<UINT>{CMD_TURN_RIGHT, CMD_TURN_LEFT, 0, CMD_SORT_BY_NAME,
-                                           CMD_SORT_BY_DATE, CMD_REVERSE, 0, CMD_UNDO,
-                                           IDC_DELETE}));
-    EXPECT_EQ(menu.greyed, std::vector<bool>(9, false));
+                                           CMD_SORT_BY_DATE, CMD_REVERSE, CMD_FOLDER_PDFS, 0,
+                                           CMD_UNDO, IDC_DELETE}));
+    EXPECT_EQ(menu.greyed, std::vector<bool>(10, false));
     // From the keyboard it opens below the entry with the focus rectangle.
     const POINT below = ItemCorner(listBox, 1, true);
     EXPECT_EQ(menu.window.left, below.x);
@@ -566,8 +566,8 @@ TEST_F(ListEditingTest, ContextMenuHoldsTheListsCommandsInOrder)
 TEST_F(ListEditingTest, UndoIsGreyedWithNothingToUndo)
 {
     const ShownMenu menu = OpenContextMenu(dialog, listBox, LPARAM(-1));
-    ASSERT_EQ(menu.greyed.size(), 9u);
-    EXPECT_TRUE(menu.greyed[7]);
+    ASSERT_EQ(menu.greyed.size(), 10u);
+    EXPECT_TRUE(menu.greyed[8]);
 }
 
 // The right button on an entry outside the selection makes it the selection; on an
