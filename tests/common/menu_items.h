@@ -10,6 +10,7 @@ struct MenuItemView {
     UINT id = 0;
     bool separator = false;
     bool greyed = false;
+    bool checked = false;
     HMENU submenu = nullptr;
 };
 
@@ -28,6 +29,7 @@ inline MenuItemView MenuItemAt(HMENU menu, int position)
     item.text = item.separator ? L"" : text;
     item.id = info.wID;
     item.greyed = (info.fState & MFS_GRAYED) != 0;
+    item.checked = (info.fState & MFS_CHECKED) != 0;
     item.submenu = info.hSubMenu;
     return item;
 }
