@@ -192,14 +192,8 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
     HWND dialog = FindAboutDialog();
     if (!dialog)
         return;
-    if (dialog == driver.handled) {
-        // The ending did not end it: fail rather than hang.
-        if (++driver.ticksSinceHandled == 100) {
-            ADD_FAILURE() << "the dialog stayed open after its ending";
-            EndDialog(dialog, IDABORT);
-        }
+    if (WaitingToClose(dialog, driver.handled, driver.ticksSinceHandled))
         return;
-    }
     driver.handled = dialog;
     LookAt(dialog, driver.view);
     End(dialog, driver.ending);

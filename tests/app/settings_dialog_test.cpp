@@ -269,14 +269,8 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
     EnumThreadWindows(GetCurrentThreadId(), FindSettingsDialog, reinterpret_cast<LPARAM>(&dialog));
     if (!dialog)
         return;
-    if (dialog == driver.handled) {
-        // The ending did not end it: fail rather than hang.
-        if (++driver.ticksSinceHandled == 100) {
-            ADD_FAILURE() << "the dialog stayed open after its ending";
-            EndDialog(dialog, IDABORT);
-        }
+    if (WaitingToClose(dialog, driver.handled, driver.ticksSinceHandled))
         return;
-    }
     driver.busy = true;
     driver.handled = dialog;
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), driver.owner);

@@ -19,3 +19,17 @@ protected:
 
     HWND owner = nullptr;
 };
+
+// On a tick inside a dialog's modal loop: whether dialog is the one the test has
+// already worked and ended, and is only waiting to go. After 100 such ticks the ending
+// did not end it: the test fails and ends it rather than hang.
+inline bool WaitingToClose(HWND dialog, HWND handled, int& ticksSinceHandled)
+{
+    if (dialog != handled)
+        return false;
+    if (++ticksSinceHandled == 100) {
+        ADD_FAILURE() << "the dialog stayed open after its ending";
+        EndDialog(dialog, IDABORT);
+    }
+    return true;
+}
