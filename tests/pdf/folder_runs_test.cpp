@@ -78,6 +78,15 @@ const NameCase kNames[] = {
     {"named_like_a_number", {L"A (2)", L"A", L"A"}, {L"A (2).pdf", L"A.pdf", L"A (3).pdf"}},
     {"drive_root", {L"D:"}, {L"D_.pdf"}},
     {"emoji", {L"\U0001F4F7 旅行"}, {L"\U0001F4F7 旅行.pdf"}},
+    // Windows takes these names, in any case and with any extension, for its devices:
+    // "CON.pdf" would open the console and "NUL.pdf" swallow the PDF (folders named so
+    // come from drives written elsewhere).
+    {"device_names", {L"CON", L"nul", L"Aux", L"PRN", L"com1", L"LPT9", L"CON.1", L"NUL "},
+     {L"_CON.pdf", L"_nul.pdf", L"_Aux.pdf", L"_PRN.pdf", L"_com1.pdf", L"_LPT9.pdf",
+      L"_CON.1.pdf", L"_NUL .pdf"}},
+    // Names that only start like one are names.
+    {"near_device_names", {L"CONSOLE", L"COM10", L"LPT", L"NULL.x"},
+     {L"CONSOLE.pdf", L"COM10.pdf", L"LPT.pdf", L"NULL.x.pdf"}},
 };
 
 class FolderPdfNamesTest : public testing::TestWithParam<NameCase> {};
