@@ -64,6 +64,17 @@ std::wstring NameKey(std::wstring name)
     return name;
 }
 
+// base cut so that it and suffix fit in the 255 units a name may have, a character
+// of two units kept whole, then suffix.
+std::wstring FittedName(const std::wstring& base, const std::wstring& suffix)
+{
+    constexpr size_t kMaxNameLength = 255;
+    size_t length = std::min(base.size(), kMaxNameLength - suffix.size());
+    if (length < base.size() && length > 0 && base[length] >= 0xDC00 && base[length] <= 0xDFFF)
+        --length;
+    return base.substr(0, length) + suffix;
+}
+
 }  // namespace
 
 std::wstring FolderNameOf(const std::wstring& path)
@@ -109,9 +120,9 @@ std::vector<std::wstring> FolderPdfNames(const std::vector<FolderRun>& runs)
     for (const FolderRun& run : runs) {
         const std::wstring base = FileNamePart(run.name);
         unsigned& number = nextNumber.emplace(NameKey(base), 2).first->second;
-        std::wstring name = base + L".pdf";
+        std::wstring name = FittedName(base, L".pdf");
         while (taken.count(NameKey(name)) != 0)
-            name = base + L" (" + std::to_wstring(number++) + L").pdf";
+            name = FittedName(base, L" (" + std::to_wstring(number++) + L").pdf");
         taken.insert(NameKey(name));
         names.push_back(std::move(name));
     }

@@ -104,6 +104,25 @@ INSTANTIATE_TEST_SUITE_P(Runs, FolderPdfNamesTest, testing::ValuesIn(kNames),
                              return std::string(info.param.name);
                          });
 
+// A folder's name may take all 255 units a name has; its PDF's name, ".pdf" and a
+// number with it, must fit in them too, or the PDF cannot be made. A character of two
+// units is never cut in half.
+TEST(FolderPdfNamesTest, LongNamesAreCutToFitAName)
+{
+    const std::wstring longName(255, L'巻');
+    std::wstring pairs;   // 254 units: the cut at 251 falls inside a pair
+    for (int index = 0; index < 127; ++index)
+        pairs += L"\U0001F4F7";
+    const std::vector<FolderRun> runs = {{0, 1, longName}, {1, 1, longName}, {2, 1, pairs}};
+    const std::vector<std::wstring> names = FolderPdfNames(runs);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], std::wstring(251, L'巻') + L".pdf");
+    EXPECT_EQ(names[1], std::wstring(247, L'巻') + L" (2).pdf");
+    EXPECT_EQ(names[2], pairs.substr(0, 250) + L".pdf");
+    for (const std::wstring& name : names)
+        EXPECT_LE(name.size(), 255u);
+}
+
 TEST(FolderPdfNamesTest, ManyRunsOfOneFolderAreNumberedInTurn)
 {
     const std::vector<FolderRun> runs(300, FolderRun{0, 1, L"vol"});
