@@ -364,11 +364,12 @@ def drive(session, sources):
     return session.program.wait(timeout=60)
 
 
-def run_program(name, shots_name, folders, prepare, drive):
+def run_program(name, shots_name, folders, prepare, drive, session_class=None, after=None):
     """The test's whole run: a copy of the program in app/ of the test's folder, with
     folders there removed first; prepare(out, app) makes the sources before the program
-    starts, drive(session, sources) uses them and returns the exit code. The script's
-    status: 1 when any check failed (finish)."""
+    starts, drive(session, sources) uses them and returns the exit code; the session is a
+    session_class (Session by default); after(out, app), if given, checks what the
+    program left once it ended. The script's status: 1 when any check failed (finish)."""
     exe, probe, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
     out = os.getcwd()
     shots = os.path.join(build, "screenshots", shots_name)
@@ -388,7 +389,7 @@ def run_program(name, shots_name, folders, prepare, drive):
     session = None
     try:
         main_window = settled_window(environment, "Quirewick", program.pid)
-        session = Session(environment, probe, program, main_window, shots)
+        session = (session_class or Session)(environment, probe, program, main_window, shots)
         exit_code = drive(session, sources)
     except Exception as problem:  # report, then make sure the program is gone
         check(False, "%s: %s" % (type(problem).__name__, problem))
@@ -398,6 +399,8 @@ def run_program(name, shots_name, folders, prepare, drive):
         exit_code = program.wait()
     log("exit code %s" % exit_code)
     check(exit_code == 0, "exit code 0, got %s" % exit_code)
+    if after:
+        after(out, app)
     return finish(name)
 
 

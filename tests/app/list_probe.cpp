@@ -4,7 +4,10 @@
 // with the file list) and writes, in UTF-8:
 //   list LEFT TOP WIDTH HEIGHT ITEM_HEIGHT TOP_INDEX COUNT CARET
 // (the list's client area on the screen), then a line per item: 1 or 0 for selected,
-// a tab, the item's text. Exits 1 when there is no such window or more than one.
+// a tab, the item's text; then
+//   grid LEFT TOP WIDTH HEIGHT SHOWN
+// (the grid of thumbnails' client area on the screen, SHOWN 1 while it shows in the
+// list's place). Exits 1 when there is no such window or more than one.
 // list_probe.exe boxes: every other visible dialog titled "Quirewick" (message boxes,
 // the progress window): a line "box" for each, then a line for each of its controls,
 // its class, a tab and its text with line breaks as "\n".
@@ -120,6 +123,14 @@ int wmain(int argc, wchar_t** argv)
         const bool selected = SendMessageW(list, LB_GETSEL, index, 0) > 0;
         Write(std::wstring(selected ? L"1\t" : L"0\t") + text + L"\n");
     }
+    HWND grid = GetDlgItem(found.front(), IDC_THUMBNAIL_GRID);
+    RECT gridClient = {};
+    GetClientRect(grid, &gridClient);
+    POINT gridOrigin = {0, 0};
+    ClientToScreen(grid, &gridOrigin);
+    swprintf(line, 256, L"grid %ld %ld %ld %ld %d\n", gridOrigin.x, gridOrigin.y,
+             gridClient.right, gridClient.bottom, grid && IsWindowVisible(grid) ? 1 : 0);
+    Write(line);
     fflush(stdout);
     return 0;
 }
