@@ -478,15 +478,12 @@ LRESULT CALLBACK OnWindowMessage(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Whether a Create runs past the progress window's delay depends on the machine's
-// load; a test that is not about the window leaves it out of what it sees.
-enum class Progress { ignored, reported };
-
 // Runs the command (or command, a part of it) over the answers given; returns the
-// windows it opened, in order.
+// windows it opened, in order. Whether a Create runs past the progress window's delay
+// depends on the machine's load: unless an answer stops it there, the window is left
+// out of what is seen.
 std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
-                                  const std::function<void()>& command = {},
-                                  Progress progress = Progress::ignored)
+                                  const std::function<void()>& command = {})
 {
     driver = Driver{};
     driver.owner = owner;
@@ -508,7 +505,7 @@ std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
     }
     const bool stopsProgress = std::any_of(driver.answers.begin(), driver.answers.end(),
                                            [](const Answer& a) { return a.stop != Stop::none; });
-    if (progress == Progress::ignored && !stopsProgress)
+    if (!stopsProgress)
         driver.seen.erase(std::remove_if(driver.seen.begin(), driver.seen.end(),
                                          [](const SeenWindow& w) { return w.kind == "progress"; }),
                           driver.seen.end());
