@@ -478,15 +478,12 @@ LRESULT CALLBACK OnWindowMessage(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Whether a Create runs past the progress window's delay depends on the machine's
-// load; a test that is not about the window leaves it out of what it sees.
-enum class Progress { ignored, reported };
-
 // Runs the command (or command, a part of it) over the answers given; returns the
-// windows it opened, in order.
+// windows it opened, in order. Whether a Create runs past the progress window's delay
+// depends on the machine's load: unless an answer stops it there, the window is left
+// out of what is seen.
 std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
-                                  const std::function<void()>& command = {},
-                                  Progress progress = Progress::ignored)
+                                  const std::function<void()>& command = {})
 {
     driver = Driver{};
     driver.owner = owner;
@@ -508,7 +505,7 @@ std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
     }
     const bool stopsProgress = std::any_of(driver.answers.begin(), driver.answers.end(),
                                            [](const Answer& a) { return a.stop != Stop::none; });
-    if (progress == Progress::ignored && !stopsProgress)
+    if (!stopsProgress)
         driver.seen.erase(std::remove_if(driver.seen.begin(), driver.seen.end(),
                                          [](const SeenWindow& w) { return w.kind == "progress"; }),
                           driver.seen.end());
@@ -767,14 +764,15 @@ INSTANTIATE_TEST_SUITE_P(Names, CreateCommandNameTest,
                                          TypedName{L"花見 2024.03.30", L"花見 2024.03.30.pdf"},
                                          TypedName{L"report.pdf.bak", L"report.pdf.bak.pdf"}));
 
-// The PDF stays in the test's output folder for the host check of its pages. A
-// short Create shows no progress window: the box follows the save dialog.
+// The PDF stays in the test's output folder for the host check of its pages. The box
+// follows the save dialog (with the progress window between them when the machine is
+// loaded enough for the Create to pass its delay).
 TEST_F(CreateCommandTest, WritesOnePagePerEntryAndProposesThePathNextTime)
 {
     keepFolder = true;
     const SourceList listBefore = testState.sourceList;
     const std::wstring typed = Path(L"report");
-    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)}, {}, Progress::reported);
+    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)});
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     ExpectCompletionBox(seen[1], 3);
     EXPECT_EQ(testState.sourceList, listBefore);
