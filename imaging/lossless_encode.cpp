@@ -66,6 +66,17 @@ HRESULT WriteFlateImage(UINT width, UINT height, ReadStrip& readStrip, const wch
 
 }  // namespace
 
+HRESULT WriteLosslessFromStrips(const wchar_t* dataPath, UINT width, UINT height,
+                                JpegStripReader readStrip, void* context, FPDF_FLATEFORM* form)
+{
+    if (!readStrip || width == 0 || height == 0)
+        return E_INVALIDARG;
+    auto read = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& stride) {
+        return readStrip(context, top, rows, &pixels, &stride);
+    };
+    return WriteFlateImage(width, height, read, dataPath, form);
+}
+
 HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
                                     UINT frameIndex, const DecodeLimits& limits,
                                     FrameSize* frameSize, const wchar_t* dataPath,
