@@ -19,6 +19,7 @@
 #include "imaging/scaled_encode.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
+#include "pdf/picture_measure.h"
 #include "pdf/picture_resolution.h"
 #include "pdfwriter/exif_reader.h"
 #include "pdfwriter/jpeg_reader.h"
@@ -212,11 +213,7 @@ ImageResolution PageResolution(const EntryPool& pool, const PageSource& source,
     if (!entry.temporary && !entry.header.empty()) {
         resolution = ReadImageResolution(entry.header.data(), entry.header.size());
     } else {
-        FPDF_FILEACCESS access{};
-        const JpegStream stream = OpenJpegData(source.entry.path.c_str(), access);
-        if (!stream)
-            return {};
-        resolution = ReadImageResolution(access, source.frame);
+        resolution = ReadFileResolution(source.entry.path.c_str(), source.frame);
     }
     if (orientation >= 5 && orientation <= 8)
         std::swap(resolution.xDpi, resolution.yDpi);
