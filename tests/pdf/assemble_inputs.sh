@@ -21,7 +21,8 @@ start)
     convert -size 64x48 xc:lime +set units -strip "$folder/no_dpi.png" || exit 1
     # Pictures for the resolution limit: a phone's photo of 4000 x 3000, the same tagged
     # 6 (its bytes otherwise the same), a photo small enough to keep, a 600 dpi scan of
-    # A4 with hard edges, and a transparent and a grey PNG.
+    # A4 with hard edges, a transparent and a grey PNG, and a CMYK JPEG, which
+    # libjpeg-turbo leaves to WIC.
     scaling=$folder/scaling
     mkdir -p "$scaling"
     python3 "$here/../../scripts/make_plasma.py" 4000 3000 26 -quality 92 "$scaling/photo.jpg" || exit 1
@@ -34,6 +35,7 @@ start)
     convert "$scaling/plasma.png" \( -size 1500x2000 gradient: -rotate 90 \) -alpha off \
         -compose CopyOpacity -composite "$scaling/alpha.png" || exit 1
     convert "$scaling/plasma.png" -colorspace Gray "$scaling/grey.png" || exit 1
+    convert "$scaling/plasma.png" -colorspace CMYK -quality 92 "$scaling/cmyk.jpg" || exit 1
     rm -f "$scaling/plasma.png"
     mkdir -p "$folder/full"
     mountpoint -q "$folder/full" && umount "$folder/full"

@@ -653,10 +653,10 @@ std::string ScaledPageLine(const ScaledSource& source, const Settings& settings)
 }
 
 // Photos of 4000 x 3000 (tagged 1, tagged 6, turned by hand), a 600 dpi scan, a
-// transparent and a grey PNG and a photo small enough to keep, at every resolution
-// choice on A4 and on L判, once more with 可逆圧縮, and the scan on the page of the size
-// it states: check_scaling.py reads the embedded pixel sizes, their encodings and bytes,
-// and compares the renders with ImageMagick's -resize of the sources.
+// transparent and a grey PNG, a photo small enough to keep and a CMYK one, at every
+// resolution choice on A4 and on L判, once more with 可逆圧縮, and the scan on the page
+// of the size it states: check_scaling.py reads the embedded pixel sizes, their encodings
+// and bytes, and compares the renders with ImageMagick's -resize of the sources.
 TEST_F(AssembleTest, PicturesAboveTheResolutionLimitAreScaledDownToIt)
 {
     const std::wstring folder = CheckFolder(L"scaling");
@@ -664,7 +664,7 @@ TEST_F(AssembleTest, PicturesAboveTheResolutionLimitAreScaledDownToIt)
         {L"photo.jpg", 0, 4000, 3000}, {L"photo_6.jpg", 0, 3000, 4000},
         {L"photo.jpg", 1, 3000, 4000}, {L"scan.png", 0, 4960, 7016},
         {L"alpha.png", 0, 2000, 1500}, {L"grey.png", 0, 2000, 1500},
-        {L"small.jpg", 0, 1000, 750},
+        {L"small.jpg", 0, 1000, 750},  {L"cmyk.jpg", 0, 2000, 1500},
     };
     const auto create = [&](const std::vector<ScaledSource>& pages, const Settings& settings,
                             const std::wstring& pdfName) {

@@ -147,6 +147,8 @@ def check_pages(name, cache):
                 fail(f"{what}: encoded as {image[3]}, expected {encoding}")
             if lossless and source == "grey.png" and image[2] != "gray":
                 fail(f"{what}: a grey picture as {image[2]}")
+            if source == "cmyk.jpg" and image[2] != "rgb":
+                fail(f"{what}: a CMYK picture scaled as {image[2]}, not decoded to RGB")
             if not scaled or source not in PHOTOGRAPHS:
                 continue
             base = os.path.join(folder, "page")
