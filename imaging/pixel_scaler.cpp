@@ -71,7 +71,8 @@ void WriteRow(const PixelScaler& scaler, const std::vector<double>& sums, uint8_
 
 size_t PixelRowBytes(uint32_t width)
 {
-    return width > SIZE_MAX / 4 ? 0 : size_t(width) * 4;
+    const uint64_t bytes = uint64_t(width) * 4;
+    return bytes > SIZE_MAX ? 0 : size_t(bytes);
 }
 
 bool StartPixelScaler(PixelScaler& scaler, uint32_t sourceWidth, uint32_t sourceHeight,
@@ -79,7 +80,8 @@ bool StartPixelScaler(PixelScaler& scaler, uint32_t sourceWidth, uint32_t source
 {
     scaler = PixelScaler();
     if (targetWidth == 0 || targetHeight == 0 || targetWidth > sourceWidth ||
-        targetHeight > sourceHeight || sourceWidth > SIZE_MAX / (kLanes * sizeof(double)))
+        targetHeight > sourceHeight ||
+        uint64_t(sourceWidth) * kLanes * sizeof(double) > SIZE_MAX)
         return false;
     try {
         scaler.current.assign(kLanes * sourceWidth, 0.0);

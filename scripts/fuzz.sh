@@ -1,8 +1,8 @@
 #!/bin/bash
 # Builds the libFuzzer harnesses with clang and runs each for SECONDS (default 300):
 # the JPEG loader with the save, the whole-file JPEG walk, the EXIF orientation and
-# date readers, the resolution readers, and the lossless image encoder with the load
-# and the save, each from its fixtures. Exits non-zero on a crash; the crashing input
+# date readers, the resolution readers, the lossless image encoder with the load and
+# the save, each from its fixtures, and the pixel scaler on arbitrary sizes. Exits non-zero on a crash; the crashing input
 # is left in build/fuzz/crashes.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -eu
@@ -34,3 +34,4 @@ fuzz exif_reader_fuzz 70000 "$root/tests/pdfwriter/fixtures/orientation" \
      "$root/tests/pdfwriter/fixtures/date"
 fuzz lossless_image_fuzz 20000 "$root/tests/pdfwriter/fixtures/lossless_seeds"
 fuzz resolution_reader_fuzz 4096 "$root/tests/pdfwriter/fixtures/resolution"
+fuzz pixel_scaler_fuzz 4096
