@@ -10,20 +10,20 @@
 #include <utility>
 #include <vector>
 
-#include "app/create_command.h"
-#include "app/drop_walks.h"
-#include "app/file_list.h"
-#include "app/list_drag.h"
-#include "app/list_history.h"
-#include "app/list_menu.h"
-#include "app/list_order.h"
-#include "app/list_sort.h"
+#include "app/create/create_command.h"
+#include "app/list/drop_walks.h"
+#include "app/list/file_list.h"
+#include "app/list/list_drag.h"
+#include "app/list/list_history.h"
+#include "app/list/list_menu.h"
+#include "app/list/list_order.h"
+#include "app/list/list_sort.h"
 #include "app/main_layout.h"
-#include "app/preview.h"
-#include "app/preview_window.h"
+#include "app/preview/preview.h"
+#include "app/preview/preview_window.h"
 #include "app/settings_dialog.h"
-#include "app/status_line.h"
-#include "app/thumbnail_box.h"
+#include "app/list/status_line.h"
+#include "app/preview/thumbnail_box.h"
 #include "imagelist/folder_walk.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -112,7 +112,7 @@ void RefreshPreviewOf(MainState& state)
 // After every change to the list or its selection: what shows the list follows it.
 void OnListChanged(MainState& state)
 {
-    KeepListChange(state);
+    KeepListChange(ListedEntriesOf(state));
     RefreshPreviewOf(state);
     UpdateStatusLine(state.statusLine, state.sourceList, state.settings.quality);
 }
@@ -134,7 +134,7 @@ void NameOutputAfterFolders(MainState& state, const std::vector<std::wstring>& f
 // becoming the selection; texts are theirs, made ahead.
 void LandDrop(MainState& state, const DroppedItems& items, const EntryTexts& texts, int index)
 {
-    RememberForUndo(state);
+    RememberForUndo(ListedEntriesOf(state));
     state.outputPath[0] = L'\0';
     InsertEntries(state.fileListBox, state.sourceList, index, items.files, texts);
     NameOutputAfterFolders(state, items.folders);
@@ -182,7 +182,7 @@ void AddPathsAt(MainState& state, std::vector<std::wstring> paths, int index)
 template <typename Change>
 void ChangeList(MainState& state, Change change)
 {
-    RememberForUndo(state);
+    RememberForUndo(ListedEntriesOf(state));
     change(state.fileListBox, state.sourceList);
     OnListChanged(state);
 }
@@ -232,11 +232,11 @@ void OnCommand(HWND dialog, WPARAM wParam)
         ChangeList(state, ReverseEntries);
         break;
     case CMD_UNDO:
-        if (UndoListChange(state))
+        if (UndoListChange(ListedEntriesOf(state)))
             OnListChanged(state);
         break;
     case CMD_REDO:
-        if (RedoListChange(state))
+        if (RedoListChange(ListedEntriesOf(state)))
             OnListChanged(state);
         break;
     case CMD_MOVE_TO_TOP:
@@ -247,7 +247,7 @@ void OnCommand(HWND dialog, WPARAM wParam)
         break;
     case IDC_CREATE:
         if (!state.sourceList.empty())
-            RunCreateCommand(dialog, state);
+            RunCreateCommand(dialog, CreateJobOf(state));
         break;
     case IDC_SETTINGS:
         RunSettingsDialog(dialog, state.settings);
@@ -287,7 +287,7 @@ void OnContextMenu(HWND dialog, HWND target, LPARAM screenPoint)
 {
     MainState& state = StateOf(dialog);
     if (target == state.fileListBox)
-        ShowListMenu(dialog, state.fileListBox, screenPoint, CanUndoListChange(state));
+        ShowListMenu(dialog, state.fileListBox, screenPoint, CanUndoListChange(state.history));
 }
 
 // Messages that come while the dialog is being made, before its record is set, are

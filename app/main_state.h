@@ -3,14 +3,16 @@
 // its create parameter; the dialog keeps it in DWLP_USER.
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
-#include "app/drop_walks.h"
-#include "app/file_list.h"
-#include "app/list_history.h"
+#include "app/create/create_command.h"
+#include "app/list/drop_walks.h"
+#include "app/list/file_list.h"
+#include "app/list/list_history.h"
 #include "app/main_layout.h"
-#include "app/preview.h"
-#include "app/status_line.h"
+#include "app/preview/preview.h"
+#include "app/list/status_line.h"
 #include "settings/settings_types.h"
 
 struct MainState {
@@ -35,4 +37,17 @@ struct MainState {
 inline MainState* MainStateOf(HWND dialog)
 {
     return reinterpret_cast<MainState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+// What a Create on the dialog's list works on.
+inline CreateJob CreateJobOf(MainState& state)
+{
+    return {state.sourceList, state.settings, state.workFolder, state.droppedFolder,
+            state.outputPath, std::size(state.outputPath)};
+}
+
+// The dialog's list as its undo history works on it.
+inline ListedEntries ListedEntriesOf(MainState& state)
+{
+    return {state.fileListBox, state.sourceList, state.history};
 }

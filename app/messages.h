@@ -14,3 +14,5 @@ constexpr UINT MSG_MOVE_SELECTION = WM_APP + 3;
 constexpr UINT MSG_DROP_WALKED = WM_APP + 4;
 // Posted by the status line's worker when it has measured; wParam and lParam 0.
 constexpr UINT MSG_STATUS_MEASURED = WM_APP + 5;
+// Posted by the grid's thumbnail workers when pictures are ready; wParam and lParam 0.
+constexpr UINT MSG_THUMBNAILS_DECODED = WM_APP + 6;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using SourceList = std::vector<std::wstring>;
+using PathList = std::vector<std::wstring>;
 
 std::wstring Widen(const std::string& text)
 {
@@ -27,9 +27,9 @@ std::wstring Widen(const std::string& text)
     return wide;
 }
 
-SourceList ReadList(const wchar_t* path)
+PathList ReadList(const wchar_t* path)
 {
-    SourceList list;
+    PathList list;
     std::ifstream stream(path);
     for (std::string line; std::getline(stream, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -64,7 +64,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const SourceList list = ReadList(argv[1]);
+    const PathList list = ReadList(argv[1]);
     // The program has the imaging codecs loaded before any Create: so does the idle
     // figure. No image is decoded here, as the peak counts from the process's start.
     IWICImagingFactory* factory = nullptr;

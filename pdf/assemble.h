@@ -22,6 +22,9 @@ inline bool operator==(const SourceEntry& a, const SourceEntry& b)
     return a.path == b.path && a.quarterTurns == b.quarterTurns;
 }
 
+// The entries in page order.
+using SourceList = std::vector<SourceEntry>;
+
 enum class AssemblyOutcome { created, noImages, cancelled, failed };
 
 // What one assembly made.

@@ -189,7 +189,7 @@ ViewSettings LoadViewSettings(const std::wstring& path)
 {
     ViewSettings view;
     view.view = _wcsicmp(ReadText(path, L"view", L"list").c_str(), L"grid") == 0
-                    ? ListView::Grid : ListView::Names;
+                    ? EntryView::Grid : EntryView::Names;
     view.thumbSize = std::clamp(ReadInteger(path, L"thumb_size", 160), 64, 256);
     return view;
 }
@@ -198,7 +198,7 @@ void SaveViewSettings(const std::wstring& path, const ViewSettings& view)
 {
     if (!HasSettingsFile(path))
         return;
-    WriteText(path, L"view", view.view == ListView::Grid ? L"grid" : L"list");
+    WriteText(path, L"view", view.view == EntryView::Grid ? L"grid" : L"list");
     WriteInteger(path, L"thumb_size", view.thumbSize);
 }
 

@@ -4,7 +4,7 @@
 enum class PaperSize { A3, A4, A5, B4, B5, Hagaki, L, L2, Letter, Legal };
 
 // How the list shows its entries: as names, or as a grid of thumbnails.
-enum class ListView { Names, Grid };
+enum class EntryView { Names, Grid };
 
 // The page format and how images go into the PDF, as the settings dialog shows them.
 struct Settings {
@@ -25,6 +25,6 @@ struct Settings {
 
 // How the main window shows the list; kept in the settings file beside the settings.
 struct ViewSettings {
-    ListView view = ListView::Names;
+    EntryView view = EntryView::Names;
     int thumbSize = 160;        // a grid cell's picture, in pixels
 };

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "tests/common/test_state.h"
-#include "app/create_command.h"
+#include "app/create/create_command.h"
 #include "app/main_dialog.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
@@ -496,7 +496,7 @@ std::vector<SeenWindow> RunCreate(HWND owner, std::vector<Answer> answers,
     if (command)
         command();
     else
-        RunCreateCommand(owner, testState);
+        RunCreateCommand(owner, CreateJobOf(testState));
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
     itemDialogs.made.Reset();

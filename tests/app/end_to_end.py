@@ -31,7 +31,8 @@ DIALOG_UNITS = 179  # the main window's client area is 179 x 179 dialog units
 PREVIEW_DRAG = (60, 40)  # each drag of the preview, by its title bar and by its corner
 SETTINGS_KEYS = ["preview_x", "preview_y", "preview_width", "preview_height",
                  "main_x", "main_y", "main_width", "main_height",
-                 "size", "yoko", "yohaku", "ue", "noZoom", "quality", "lossless", "dpi"]
+                 "size", "yoko", "yohaku", "ue", "noZoom", "quality", "lossless", "dpi",
+                 "paper", "max_dpi", "r2l", "spread", "outline"]
 
 failures = []
 
@@ -496,7 +497,7 @@ def main():
     settings_path = os.path.join(app, "Quirewick.ini")
     if check(os.path.exists(settings_path), "the settings file beside the program"):
         check(settings_keys(settings_path) == SETTINGS_KEYS,
-              "the sixteen keys in order: %s" % settings_keys(settings_path))
+              "the keys in order: %s" % settings_keys(settings_path))
     check(not os.path.exists(work_folder), "the working folder is gone after the close")
 
     return finish("end to end")

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/list_history.h"
-#include "app/list_drag.h"
-#include "app/list_sort.h"
-#include "app/progress_window.h"
+#include "app/list/list_history.h"
+#include "app/list/list_drag.h"
+#include "app/list/list_sort.h"
+#include "app/create/progress_window.h"
 #include "resources/resource.h"
 #include "platform/handles.h"
 #include "tests/common/drop_files.h"

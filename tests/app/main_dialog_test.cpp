@@ -16,10 +16,10 @@
 #include "app/accelerators.h"
 #include "tests/common/test_state.h"
 #include "app/main_dialog.h"
-#include "app/fitted_drawing.h"
-#include "app/preview.h"
-#include "app/preview_window.h"
-#include "app/thumbnail_box.h"
+#include "app/preview/fitted_drawing.h"
+#include "app/preview/preview.h"
+#include "app/preview/preview_window.h"
+#include "app/preview/thumbnail_box.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/drop_files.h"
@@ -560,7 +560,7 @@ TEST_P(CloseTest, CloseTakesEverythingDown)
     const std::vector<std::wstring> expected = {
         L"preview_x", L"preview_y", L"preview_width", L"preview_height", L"main_x", L"main_y",
         L"main_width", L"main_height", L"size", L"yoko", L"yohaku", L"ue", L"noZoom", L"quality",
-        L"lossless", L"dpi"};
+        L"lossless", L"dpi", L"paper", L"max_dpi", L"r2l", L"spread", L"outline"};
     EXPECT_EQ(names, expected);
     DestroyAcceleratorTable(accelerators);
 }

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/drop_walks.h"
+#include "app/list/drop_walks.h"
 #include "app/main_dialog.h"
-#include "app/status_line.h"
+#include "app/list/status_line.h"
 #include "imagelist/folder_walk.h"
 #include "imaging/image_decode.h"
 #include "resources/resource.h"

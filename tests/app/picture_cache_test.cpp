@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/picture_cache.h"
+#include "app/preview/picture_cache.h"
 #include "imaging/dib_section.h"
 
 namespace {

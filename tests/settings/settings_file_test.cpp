@@ -22,7 +22,9 @@ static bool operator==(const Settings& a, const Settings& b)
     return a.imageSizePage == b.imageSizePage && a.landscape == b.landscape &&
            a.margin == b.margin && a.alignTop == b.alignTop && a.noEnlarge == b.noEnlarge &&
            a.quality == b.quality && a.lossless == b.lossless &&
-           a.pageFromResolution == b.pageFromResolution;
+           a.pageFromResolution == b.pageFromResolution && a.paper == b.paper &&
+           a.maxDpi == b.maxDpi && a.rightToLeft == b.rightToLeft && a.spread == b.spread &&
+           a.outlineByFolder == b.outlineByFolder;
 }
 
 static std::ostream& operator<<(std::ostream& out, const Settings& s)
@@ -83,7 +85,8 @@ std::vector<std::string> KeyNames(const Keys& keys)
 
 const std::vector<std::string> TableOrder = {
     "preview_x", "preview_y", "preview_width", "preview_height", "size",    "yoko",
-    "yohaku",    "ue",        "noZoom",        "quality",        "lossless", "dpi"};
+    "yohaku",    "ue",        "noZoom",        "quality",        "lossless", "dpi",
+    "paper",     "max_dpi",   "r2l",           "spread",         "outline"};
 
 struct Snapshot {
     PreviewPlacement placement;
@@ -185,7 +188,9 @@ TEST_F(SettingsFileTest, FirstSaveWritesTheTwelveKeysInOrder)
     const Keys expected = {{"preview_x", "10"}, {"preview_y", "10"}, {"preview_width", "320"},
                            {"preview_height", "180"}, {"size", "OFF"}, {"yoko", "OFF"},
                            {"yohaku", "OFF"}, {"ue", "OFF"}, {"noZoom", "OFF"},
-                           {"quality", "90"}, {"lossless", "OFF"}, {"dpi", "OFF"}};
+                           {"quality", "90"}, {"lossless", "OFF"}, {"dpi", "OFF"},
+                           {"paper", "A4"}, {"max_dpi", "0"}, {"r2l", "OFF"},
+                           {"spread", "OFF"}, {"outline", "ON"}};
     EXPECT_EQ(SectionKeys(text, "SystemSetting"), expected) << text;
 }
 
@@ -277,7 +282,8 @@ void PrintTo(const FlagKeyCase& row, std::ostream* out)
 class FlagKeyTest : public SettingsFileTest, public testing::WithParamInterface<FlagKeyCase> {};
 
 // A key read as another flag, or written under another's name, shows here: one key
-// ON, every other flag OFF, read and then written back.
+// ON, every other flag as it is by default (OFF, but for the bookmarks' ON), read and
+// then written back.
 TEST_P(FlagKeyTest, EachKeyHoldsItsOwnFlag)
 {
     const FlagKeyCase& row = GetParam();
@@ -292,9 +298,10 @@ TEST_P(FlagKeyTest, EachKeyHoldsItsOwnFlag)
         if (key.second != "ON" && key.second != "OFF")
             continue;
         ++flagKeys;
-        EXPECT_EQ(key.second, key.first == row.key ? "ON" : "OFF") << key.first;
+        const bool on = key.first == row.key || key.first == "outline";
+        EXPECT_EQ(key.second, on ? "ON" : "OFF") << key.first;
     }
-    EXPECT_EQ(flagKeys, 7);
+    EXPECT_EQ(flagKeys, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,7 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagKeyCase{"yohaku", &Settings::margin}, FlagKeyCase{"ue", &Settings::alignTop},
                     FlagKeyCase{"noZoom", &Settings::noEnlarge},
                     FlagKeyCase{"lossless", &Settings::lossless},
-                    FlagKeyCase{"dpi", &Settings::pageFromResolution}));
+                    FlagKeyCase{"dpi", &Settings::pageFromResolution},
+                    FlagKeyCase{"r2l", &Settings::rightToLeft},
+                    FlagKeyCase{"spread", &Settings::spread}));
 
 // Keys the file already holds stay where they are; only missing ones are appended,
 // in the table's order, and what is not ours is left alone.
@@ -325,7 +334,8 @@ TEST_F(SettingsFileTest, KeysAlreadyInTheFileKeepTheirPlaces)
                            {"preview_x", "40"},    {"preview_y", "50"},        {"preview_width", "300"},
                            {"preview_height", "200"}, {"size", "OFF"},         {"yoko", "ON"},
                            {"yohaku", "OFF"},      {"noZoom", "OFF"},          {"lossless", "OFF"},
-                           {"dpi", "OFF"}};
+                           {"dpi", "OFF"},         {"paper", "A4"},            {"max_dpi", "0"},
+                           {"r2l", "OFF"},         {"spread", "OFF"},          {"outline", "ON"}};
     EXPECT_EQ(SectionKeys(text, "SystemSetting"), expected) << text;
     EXPECT_EQ(SectionKeys(text, "Other"), (Keys{{"preview_x", "999"}})) << text;
     const Snapshot after = Reload();
@@ -344,7 +354,7 @@ TEST_F(SettingsFileTest, MainRectangleIsSavedBesideThePreviewsAndComesBack)
     const std::vector<std::string> expected = {
         "preview_x", "preview_y", "preview_width", "preview_height", "main_x", "main_y",
         "main_width", "main_height", "size", "yoko", "yohaku", "ue", "noZoom", "quality",
-        "lossless", "dpi"};
+        "lossless", "dpi", "paper", "max_dpi", "r2l", "spread", "outline"};
     EXPECT_EQ(KeyNames(keys), expected);
     const MainPlacement loaded = LoadMainPlacement(file_);
     EXPECT_TRUE(loaded.stored);

@@ -1,4 +1,4 @@
-#include "app/status_line.h"
+#include "app/list/status_line.h"
 
 #include <shlwapi.h>
 #include <wrl/client.h>

@@ -1,4 +1,4 @@
-#include "app/file_list.h"
+#include "app/list/file_list.h"
 
 #include <shlwapi.h>
 #include <wrl/client.h>

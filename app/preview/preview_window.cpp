@@ -1,6 +1,6 @@
-#include "app/preview_window.h"
+#include "app/preview/preview_window.h"
 
-#include "app/fitted_drawing.h"
+#include "app/preview/fitted_drawing.h"
 #include "resources/resource.h"
 
 namespace {

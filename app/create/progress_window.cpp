@@ -1,4 +1,4 @@
-#include "app/progress_window.h"
+#include "app/create/progress_window.h"
 
 #include <commctrl.h>
 #include <objbase.h>

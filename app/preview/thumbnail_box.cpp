@@ -1,4 +1,4 @@
-#include "app/thumbnail_box.h"
+#include "app/preview/thumbnail_box.h"
 
 #include <commctrl.h>
 

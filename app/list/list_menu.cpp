@@ -1,8 +1,8 @@
-#include "app/list_menu.h"
+#include "app/list/list_menu.h"
 
 #include <windowsx.h>
 
-#include "app/list_order.h"
+#include "app/list/list_order.h"
 #include "platform/handles.h"
 #include "resources/resource.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/file_list.h"
+#include "app/list/file_list.h"
 
 // What the list box shows of its items besides their texts.
 struct ListView {

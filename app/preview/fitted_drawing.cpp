@@ -1,4 +1,4 @@
-#include "app/fitted_drawing.h"
+#include "app/preview/fitted_drawing.h"
 
 #include "platform/handles.h"
 

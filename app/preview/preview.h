@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/file_list.h"
-#include "app/picture_cache.h"
-#include "app/preview_decoder.h"
+#include "app/list/file_list.h"
+#include "app/preview/picture_cache.h"
+#include "app/preview/preview_decoder.h"
 #include "pdf/assemble.h"
 
 // The main dialog's timer that waits for a held arrow key to come up.

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "app/preview.h"
+#include "app/preview/preview.h"
 
 // Makes the edit control thumbnail the thumbnail box: it paints preview's kept image,
 // a left click sends MSG_TOGGLE_PREVIEW to its parent, and it keeps the desktop's

@@ -1,4 +1,4 @@
-#include "app/list_sort.h"
+#include "app/list/list_sort.h"
 
 #include <shlwapi.h>
 
@@ -9,9 +9,9 @@
 #include <numeric>
 #include <utility>
 
-#include "app/list_order.h"
-#include "app/progress_window.h"
-#include "app/taken_time.h"
+#include "app/list/list_order.h"
+#include "app/create/progress_window.h"
+#include "app/list/taken_time.h"
 #include "platform/long_path.h"
 
 namespace {

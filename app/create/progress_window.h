@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "app/file_list.h"
 #include "pdf/assemble.h"
 
 // Long work for a worker thread: it reads stop between its units of work and calls

@@ -1,4 +1,4 @@
-#include "app/picture_cache.h"
+#include "app/preview/picture_cache.h"
 
 #include <algorithm>
 

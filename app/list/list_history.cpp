@@ -1,8 +1,8 @@
-#include "app/list_history.h"
+#include "app/list/list_history.h"
 
 #include <utility>
 
-#include "app/main_state.h"
+#include "app/list/file_list.h"
 
 namespace {
 
@@ -26,46 +26,46 @@ std::vector<uint32_t> StepEntries(ListHistory& history, const SourceList& list)
     return entries;
 }
 
-ListStep TakeStep(MainState& state)
+ListStep TakeStep(const ListedEntries& listed)
 {
-    return {StepEntries(state.history, state.sourceList), ReadListView(state.fileListBox)};
+    return {StepEntries(listed.history, listed.list), ReadListView(listed.listBox)};
 }
 
-void ShowStep(MainState& state, const ListStep& step)
+void ShowStep(const ListedEntries& listed, const ListStep& step)
 {
     SourceList entries;
     entries.reserve(step.entries.size());
     for (uint32_t entry : step.entries)
-        entries.emplace_back(state.history.paths[entry / 4], int(entry % 4));
-    ShowEntries(state.fileListBox, state.sourceList, std::move(entries), step.view);
+        entries.emplace_back(listed.history.paths[entry / 4], int(entry % 4));
+    ShowEntries(listed.listBox, listed.list, std::move(entries), step.view);
 }
 
 // Shows the last step of from, and keeps the list as it was as the last step of to.
-bool StepAcross(MainState& state, std::deque<ListStep>& from, std::deque<ListStep>& to)
+bool StepAcross(const ListedEntries& listed, std::deque<ListStep>& from, std::deque<ListStep>& to)
 {
     if (from.empty())
         return false;
-    to.push_back(TakeStep(state));
-    ShowStep(state, from.back());
+    to.push_back(TakeStep(listed));
+    ShowStep(listed, from.back());
     from.pop_back();
     return true;
 }
 
 }  // namespace
 
-void RememberForUndo(MainState& state)
+void RememberForUndo(const ListedEntries& listed)
 {
-    state.history.pending = TakeStep(state);
-    state.history.hasPending = true;
+    listed.history.pending = TakeStep(listed);
+    listed.history.hasPending = true;
 }
 
-void KeepListChange(MainState& state)
+void KeepListChange(const ListedEntries& listed)
 {
-    ListHistory& history = state.history;
+    ListHistory& history = listed.history;
     if (!history.hasPending)
         return;
     history.hasPending = false;
-    if (StepEntries(history, state.sourceList) == history.pending.entries)
+    if (StepEntries(history, listed.list) == history.pending.entries)
         return;
     history.undo.push_back(std::move(history.pending));
     if (history.undo.size() > kUndoSteps)
@@ -73,17 +73,17 @@ void KeepListChange(MainState& state)
     history.redo.clear();
 }
 
-bool UndoListChange(MainState& state)
+bool UndoListChange(const ListedEntries& listed)
 {
-    return StepAcross(state, state.history.undo, state.history.redo);
+    return StepAcross(listed, listed.history.undo, listed.history.redo);
 }
 
-bool RedoListChange(MainState& state)
+bool RedoListChange(const ListedEntries& listed)
 {
-    return StepAcross(state, state.history.redo, state.history.undo);
+    return StepAcross(listed, listed.history.redo, listed.history.undo);
 }
 
-bool CanUndoListChange(const MainState& state)
+bool CanUndoListChange(const ListHistory& history)
 {
-    return !state.history.undo.empty();
+    return !history.undo.empty();
 }

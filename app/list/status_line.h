@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/file_list.h"
+#include "app/list/file_list.h"
 #include "app/messages.h"
 
 

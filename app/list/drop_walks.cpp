@@ -1,4 +1,4 @@
-#include "app/drop_walks.h"
+#include "app/list/drop_walks.h"
 
 #include <system_error>
 #include <utility>

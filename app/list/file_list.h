@@ -9,9 +9,6 @@
 
 #include "pdf/assemble.h"
 
-// The entries in page order: full paths of the source files and their turns.
-using SourceList = std::vector<SourceEntry>;
-
 // The dropped paths, whatever their kind, in the drop's order, each taken whole at any
 // length. Releases the drop handle.
 std::vector<std::wstring> TakeDroppedPaths(HDROP drop);

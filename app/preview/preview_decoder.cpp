@@ -1,4 +1,4 @@
-#include "app/preview_decoder.h"
+#include "app/preview/preview_decoder.h"
 
 #include <wrl/client.h>
 

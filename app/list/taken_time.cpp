@@ -1,4 +1,4 @@
-#include "app/taken_time.h"
+#include "app/list/taken_time.h"
 
 #include <windows.h>
 

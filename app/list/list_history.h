@@ -1,6 +1,8 @@
 #pragma once
 // Undo and redo of the changes to the list: each step keeps the whole list as it was
 // before one change, with its turns, selection, focus rectangle and scroll position.
+#include <windows.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -8,9 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/list_order.h"
-
-struct MainState;
+#include "app/list/list_order.h"
 
 // At least this many changes can be undone; older ones are forgotten.
 constexpr size_t kUndoSteps = 100;
@@ -32,16 +32,23 @@ struct ListHistory {
     bool hasPending = false;
 };
 
+// The list as the window shows it, and its history: what every call below works on.
+struct ListedEntries {
+    HWND listBox;
+    SourceList& list;
+    ListHistory& history;
+};
+
 // Call before a change to the list lands; OnListChanged after it keeps the list as it is
 // now as the state that Ctrl+Z brings back, when the change changed the entries.
-void RememberForUndo(MainState& state);
+void RememberForUndo(const ListedEntries& listed);
 // Part of OnListChanged: makes the state remembered an undo step if the entries (their
 // order and turns included) differ from it now, and then forgets what could be redone;
 // forgets it when they do not.
-void KeepListChange(MainState& state);
+void KeepListChange(const ListedEntries& listed);
 // Brings the list, the selection and the view back as they were before the last kept
 // change; the state left can be redone. False when there is nothing to undo.
-bool UndoListChange(MainState& state);
+bool UndoListChange(const ListedEntries& listed);
 // Brings back the state the last undo left. False when there is nothing to redo.
-bool RedoListChange(MainState& state);
-bool CanUndoListChange(const MainState& state);
+bool RedoListChange(const ListedEntries& listed);
+bool CanUndoListChange(const ListHistory& history);

@@ -1,11 +1,11 @@
-#include "app/list_drag.h"
+#include "app/list/list_drag.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
 
 #include <cstdlib>
 
-#include "app/list_order.h"
+#include "app/list/list_order.h"
 
 namespace {
 

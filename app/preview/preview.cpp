@@ -1,10 +1,10 @@
-#include "app/preview.h"
+#include "app/preview/preview.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "app/fitted_drawing.h"
+#include "app/preview/fitted_drawing.h"
 
 namespace {
 

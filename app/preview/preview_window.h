@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "app/preview.h"
+#include "app/preview/preview.h"
 
 // Makes the preview window (IDD_PREVIEW), hidden, owned by owner, painting preview's
 // kept image; preview must outlive it. Its close box and Escape hide the window and

@@ -1,4 +1,4 @@
-#include "app/list_order.h"
+#include "app/list/list_order.h"
 
 #include <string>
 #include <utility>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_list.h"
+#include "app/list/file_list.h"
 
 // Orders are lists of old indices in their new order, as ReorderEntries takes them.
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/file_list.h"
+#include "app/list/file_list.h"
 #include "app/messages.h"
 #include "imagelist/folder_walk.h"
 #include "platform/handles.h"

@@ -1,4 +1,4 @@
-#include "app/create_command.h"
+#include "app/create/create_command.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/progress_window.h"
+#include "app/create/progress_window.h"
 #include "imagelist/folder_walk.h"
 #include "platform/long_path.h"
 #include "pdf/assemble.h"
@@ -61,12 +61,12 @@ bool FitsTheDialog(const std::wstring& folder)
 // Beside the photos: the folder holding the drop's first folder, which gave the
 // proposal its name, or else the folder of the first entry; empty where it is too
 // long for the dialog, which then opens where it would anyway.
-std::wstring InitialFolder(const MainState& state)
+std::wstring InitialFolder(const CreateJob& job)
 {
-    const SourceList& snapshot = state.sourceList;
+    const SourceList& snapshot = job.sourceList;
     std::wstring folder;
-    if (state.outputPath[0] != L'\0' && !state.droppedFolder.empty())
-        folder = ParentFolder(state.droppedFolder);
+    if (job.outputPath[0] != L'\0' && !job.droppedFolder.empty())
+        folder = ParentFolder(job.droppedFolder);
     else if (!snapshot.empty())
         folder = ParentFolder(snapshot.front().path);
     return FitsTheDialog(folder) ? folder : std::wstring();
@@ -315,23 +315,23 @@ void KeepTypedExtension(std::wstring& path, const std::wstring& typed)
         path.resize(path.size() - (std::size(PdfExtension) - 1));
 }
 
-bool StoreOutputPath(MainState& state, const std::wstring& path)
+bool StoreOutputPath(const CreateJob& job, const std::wstring& path)
 {
-    if (path.empty() || path.size() >= std::size(state.outputPath))
+    if (path.empty() || path.size() >= job.outputPathSize)
         return false;
-    wcscpy_s(state.outputPath, path.c_str());
+    wcscpy_s(job.outputPath, job.outputPathSize, path.c_str());
     return true;
 }
 
 // The proposal: a bare name in the folder beside the photos, a full path in its own
 // folder; one whose folder is too long for the dialog stays whole in the name box.
-void Propose(IFileDialog& dialog, const MainState& state)
+void Propose(IFileDialog& dialog, const CreateJob& job)
 {
-    const wchar_t* name = PathFindFileNameW(state.outputPath);
-    std::wstring folder = name == state.outputPath ? InitialFolder(state)
-                                                   : ParentFolder(state.outputPath);
+    const wchar_t* name = PathFindFileNameW(job.outputPath);
+    std::wstring folder = name == job.outputPath ? InitialFolder(job)
+                                                   : ParentFolder(job.outputPath);
     if (!FitsTheDialog(folder)) {
-        dialog.SetFileName(state.outputPath);
+        dialog.SetFileName(job.outputPath);
         return;
     }
     dialog.SetFileName(name);
@@ -344,7 +344,7 @@ void Propose(IFileDialog& dialog, const MainState& state)
 // The overwrite question and the read-only refusal are the command's own, after the
 // dialog; FOS_NOCHANGEDIR leaves the process's current folder where it was, so the user
 // can still delete or unplug the folder chosen.
-HRESULT SetUpItemDialog(IFileSaveDialog& dialog, const MainState& state)
+HRESULT SetUpItemDialog(IFileSaveDialog& dialog, const CreateJob& job)
 {
     const COMDLG_FILTERSPEC pdfType = {PdfTypeName, PdfTypeSpec};
     HRESULT result = dialog.SetFileTypes(1, &pdfType);
@@ -357,13 +357,13 @@ HRESULT SetUpItemDialog(IFileSaveDialog& dialog, const MainState& state)
         result = dialog.SetOptions((options | FOS_NOCHANGEDIR | FOS_FORCEFILESYSTEM) &
                                    ~(FOS_OVERWRITEPROMPT | FOS_NOREADONLYRETURN));
     if (SUCCEEDED(result))
-        Propose(dialog, state);
+        Propose(dialog, job);
     return result;
 }
 
-// Shows dialog modal to owner. S_OK with the target in state.outputPath; the dialog's
+// Shows dialog modal to owner. S_OK with the target in job.outputPath; the dialog's
 // failure, or HRESULT_FROM_WIN32(ERROR_CANCELLED) when the user cancelled.
-HRESULT ChooseWithItemDialog(IFileSaveDialog& dialog, HWND owner, MainState& state)
+HRESULT ChooseWithItemDialog(IFileSaveDialog& dialog, HWND owner, const CreateJob& job)
 {
     OpenDialog open;
     open.itemDialog = &dialog;
@@ -374,7 +374,7 @@ HRESULT ChooseWithItemDialog(IFileSaveDialog& dialog, HWND owner, MainState& sta
     if (SUCCEEDED(advised))
         dialog.Unadvise(cookie);
     if (!open.takenPath.empty())
-        return StoreOutputPath(state, open.takenPath) ? S_OK : E_FAIL;
+        return StoreOutputPath(job, open.takenPath) ? S_OK : E_FAIL;
     ComPtr<IShellItem> chosen;
     if (SUCCEEDED(result))
         result = dialog.GetResult(&chosen);
@@ -382,7 +382,7 @@ HRESULT ChooseWithItemDialog(IFileSaveDialog& dialog, HWND owner, MainState& sta
         return result;
     std::wstring path = FileSystemPathOf(*chosen.Get());
     KeepTypedExtension(path, open.typed);
-    return StoreOutputPath(state, path) ? S_OK : E_FAIL;
+    return StoreOutputPath(job, path) ? S_OK : E_FAIL;
 }
 
 // The classic dialog's hook sits in a child of the dialog; the Save button is the
@@ -397,7 +397,7 @@ UINT_PTR CALLBACK ClassicDialogHook(HWND child, UINT message, WPARAM, LPARAM lPa
 }
 
 // Where there is no item dialog. OFN_NOCHANGEDIR as for the item dialog.
-bool ChooseWithClassicDialog(HWND owner, MainState& state)
+bool ChooseWithClassicDialog(HWND owner, const CreateJob& job)
 {
     const std::wstring filter = std::wstring(PdfTypeName) + L'\0' + PdfTypeSpec + L'\0';
     std::wstring initialFolder;
@@ -406,53 +406,53 @@ bool ChooseWithClassicDialog(HWND owner, MainState& state)
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filter.c_str();
-    dialog.lpstrFile = state.outputPath;
-    dialog.nMaxFile = DWORD(std::size(state.outputPath));
+    dialog.lpstrFile = job.outputPath;
+    dialog.nMaxFile = DWORD(job.outputPathSize);
     dialog.Flags = OFN_NOCHANGEDIR | OFN_EXPLORER | OFN_ENABLEHOOK;
     dialog.lpfnHook = ClassicDialogHook;
     dialog.lCustData = reinterpret_cast<LPARAM>(&open);
-    if (PathFindFileNameW(state.outputPath) == state.outputPath) {
-        initialFolder = InitialFolder(state);
+    if (PathFindFileNameW(job.outputPath) == job.outputPath) {
+        initialFolder = InitialFolder(job);
         dialog.lpstrInitialDir = initialFolder.c_str();
     }
     const bool chosen = GetSaveFileNameW(&dialog) != 0;
     if (!open.takenPath.empty())
-        return StoreOutputPath(state, open.takenPath);
+        return StoreOutputPath(job, open.takenPath);
     return chosen;
 }
 
 // The classic dialog only where the item dialog cannot be made ready.
-bool ChooseOutputPath(HWND owner, MainState& state)
+bool ChooseOutputPath(HWND owner, const CreateJob& job)
 {
     ComPtr<IFileSaveDialog> dialog;
     if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&dialog))) ||
-        FAILED(SetUpItemDialog(*dialog.Get(), state)))
-        return ChooseWithClassicDialog(owner, state);
-    return SUCCEEDED(ChooseWithItemDialog(*dialog.Get(), owner, state));
+        FAILED(SetUpItemDialog(*dialog.Get(), job)))
+        return ChooseWithClassicDialog(owner, job);
+    return SUCCEEDED(ChooseWithItemDialog(*dialog.Get(), owner, job));
 }
 
 // Every name that does not end in ".pdf", whatever its case, gets it: "report.txt"
 // and "花見 2024.03.30" would otherwise be written as files no viewer opens. False
 // when the longer path would not fit.
-bool CompletePdfName(MainState& state)
+bool CompletePdfName(const CreateJob& job)
 {
-    if (EndsWithPdf(state.outputPath))
+    if (EndsWithPdf(job.outputPath))
         return true;
-    const size_t length = wcslen(state.outputPath);
+    const size_t length = wcslen(job.outputPath);
     const size_t extensionLength = std::size(PdfExtension) - 1;
-    const size_t capacity = std::size(state.outputPath);
+    const size_t capacity = job.outputPathSize;
     if (length + extensionLength >= capacity)
         return false;
-    wcscpy_s(state.outputPath + length, capacity - length, PdfExtension);
+    wcscpy_s(job.outputPath + length, capacity - length, PdfExtension);
     return true;
 }
 
 // The question names the file alone, whatever the length of its folder.
-bool ConfirmOverwrite(HWND owner, const MainState& state)
+bool ConfirmOverwrite(HWND owner, const CreateJob& job)
 {
     std::wstring question = OverwriteQuestion;
-    question.replace(question.find(L"%s"), 2, PathFindFileNameW(state.outputPath));
+    question.replace(question.find(L"%s"), 2, PathFindFileNameW(job.outputPath));
     return MessageBoxW(owner, question.c_str(), BoxTitle, MB_YESNO | MB_ICONWARNING) != IDNO;
 }
 
@@ -539,30 +539,30 @@ void ShowOutcome(HWND owner, const AssemblyResult& result)
 
 }  // namespace
 
-void RunCreateCommand(HWND owner, MainState& state)
+void RunCreateCommand(HWND owner, const CreateJob& job)
 {
-    if (ChooseOutputPath(owner, state))
-        CreateAtOutputPath(owner, state);
+    if (ChooseOutputPath(owner, job))
+        CreateAtOutputPath(owner, job);
 }
 
 // The old file stays until the assembly replaces it with a complete new one.
-void CreateAtOutputPath(HWND owner, MainState& state)
+void CreateAtOutputPath(HWND owner, const CreateJob& job)
 {
-    if (!CompletePdfName(state)) {
+    if (!CompletePdfName(job)) {
         ShowFailure(owner, ERROR_FILENAME_EXCED_RANGE);
         return;
     }
-    if (FileExists(state.outputPath) && !ConfirmOverwrite(owner, state))
+    if (FileExists(job.outputPath) && !ConfirmOverwrite(owner, job))
         return;
     // Refused before any work, as the replace at the end of the work would refuse it.
-    if (IsReadOnlyFile(state.outputPath)) {
+    if (IsReadOnlyFile(job.outputPath)) {
         ShowFailure(owner, ERROR_ACCESS_DENIED);
         return;
     }
     // The worker reads only these copies: the record is the UI thread's.
-    const SourceList snapshot = state.sourceList;
-    const Settings settings = state.settings;
+    const SourceList snapshot = job.sourceList;
+    const Settings settings = job.settings;
     const AssemblyResult result = RunAssemblyWithProgress(owner, snapshot, settings,
-                                                          state.outputPath, state.workFolder);
+                                                          job.outputPath, job.workFolder);
     ShowOutcome(owner, result);
 }
