@@ -373,6 +373,19 @@ std::wstring WorkFolderOrTemp(const wchar_t* workFolder)
     return temp;
 }
 
+// Gives each entry's data path its room before the workers start. A string a worker
+// allocated for the page it prepares, among the blocks of file data it and the page
+// builder free, would keep Wine's heap from taking those blocks again: the heap grew
+// by some 10 KB a page that way.
+void ReserveDataPaths(EntryPool& pool)
+{
+    const size_t temporaryLength = pool.workFolder.size() + 16;   // folder\qwjXXXXXXXX.tmp
+    for (size_t index = 0; index < pool.prepared.size(); ++index) {
+        const size_t sourceLength = (*pool.entries)[index].entry.path.size();
+        pool.prepared[index].dataPath.reserve(std::max(sourceLength, temporaryLength));
+    }
+}
+
 }  // namespace
 
 EntryPoolPtr StartEntryPool(const std::vector<PageSource>& entries, const Settings& settings,
@@ -383,6 +396,7 @@ EntryPoolPtr StartEntryPool(const std::vector<PageSource>& entries, const Settin
     pool->settings = settings;
     pool->workFolder = WorkFolderOrTemp(workFolder);
     pool->prepared.resize(entries.size());
+    ReserveDataPaths(*pool);
     pool->ready.assign(entries.size(), 0);
     const unsigned count = WorkerCount(entries.size());
     pool->lead = 2 * size_t(count) + 2;

@@ -52,9 +52,14 @@ struct QwPdfPage {
     std::vector<ImageDataPtr> drawnImages;
 };
 
+struct StreamedSave;
+
 struct QwPdfDocument {
+    // The pages not written yet: all of them, but in a save under way.
     std::vector<std::unique_ptr<QwPdfPage>> pages;
     std::string info;   // the /Info dictionary's entries; empty: the file has none
+    std::unique_ptr<StreamedSave> streamed;   // from the first FPDF_StreamPages on
+    ~QwPdfDocument();
 };
 
 namespace {
@@ -162,6 +167,12 @@ void AppendReference(std::string& text, uint64_t number)
 {
     AppendInteger(text, number);
     text += " 0 R";
+}
+
+void WriteFileHeader(PdfSink& sink)
+{
+    // The binary comment tells transfer tools that the file is not text.
+    Write(sink, std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
 }
 
 void WriteCatalogAndTree(PdfSink& sink, std::vector<uint64_t>& offsets,
@@ -416,20 +427,13 @@ void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets, uint64_t 
     Write(sink, text);
 }
 
-bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
+// The document information, the cross-reference table and the trailer, after
+// objectCount objects; then the last block goes out.
+bool EndFile(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfDocument& document,
+             uint64_t objectCount)
 {
-    uint64_t objectCount = 0;
-    const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
-    const uint64_t infoNumber = document.info.empty() ? 0 : ++objectCount;
-    std::vector<uint64_t> offsets(objectCount + 1, 0);
-    PdfSink sink{fileWrite, {}};
-    sink.buffer.reserve(kWriteBlockSize);
-
-    // The binary comment tells transfer tools that the file is not text.
-    Write(sink, std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
-    WriteCatalogAndTree(sink, offsets, numbers);
-    for (size_t index = 0; index < document.pages.size(); ++index)
-        WritePage(sink, offsets, *document.pages[index], numbers[index]);
+    const uint64_t infoNumber = document.info.empty() ? 0 : objectCount + 1;
+    offsets.resize(objectCount + (infoNumber != 0 ? 2 : 1), 0);
     if (infoNumber != 0)
         WriteInfo(sink, offsets, infoNumber, document.info);
     if (sink.offset > kMaxOffset)
@@ -437,6 +441,69 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
     WriteTrailer(sink, offsets, infoNumber);
     Flush(sink);
     return !sink.failed;
+}
+
+bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
+{
+    uint64_t objectCount = 0;
+    const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
+    std::vector<uint64_t> offsets(objectCount + 1, 0);
+    PdfSink sink{fileWrite, {}};
+    sink.buffer.reserve(kWriteBlockSize);
+
+    WriteFileHeader(sink);
+    WriteCatalogAndTree(sink, offsets, numbers);
+    for (size_t index = 0; index < document.pages.size(); ++index)
+        WritePage(sink, offsets, *document.pages[index], numbers[index]);
+    return EndFile(sink, offsets, document, objectCount);
+}
+
+}  // namespace
+
+// A save under way (FPDF_StreamPages): the pages written are gone from the document;
+// their numbers and where each object went stay, for the page tree and the table.
+struct StreamedSave {
+    PdfSink sink{nullptr, {}};
+    std::vector<uint64_t> offsets = std::vector<uint64_t>(3, 0);
+    std::vector<PageNumbers> written;
+    uint64_t nextNumber = 3;   // 1 and 2, the catalog and the page tree, go last
+    bool ended = false;
+};
+
+QwPdfDocument::~QwPdfDocument() = default;
+
+namespace {
+
+// Writes the pages not written yet, numbered on from the last, and releases them.
+bool WriteNewPages(QwPdfDocument& document)
+{
+    StreamedSave& save = *document.streamed;
+    for (std::unique_ptr<QwPdfPage>& page : document.pages) {
+        if (save.sink.failed)
+            break;
+        const PageNumbers numbers{save.nextNumber, save.nextNumber + 1, save.nextNumber + 2};
+        save.nextNumber += 2 + page->drawnImages.size();
+        save.offsets.resize(save.nextNumber, 0);
+        save.written.push_back(numbers);
+        WritePage(save.sink, save.offsets, *page, numbers);
+        page.reset();
+    }
+    document.pages.clear();
+    return !save.sink.failed;
+}
+
+// The rest of a streamed save: the pages not written yet, then the catalog and the
+// page tree, which name them all, and the end of the file. Once only.
+bool EndStreamedSave(QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
+{
+    StreamedSave& save = *document.streamed;
+    if (save.ended || fileWrite != save.sink.fileWrite)
+        return false;
+    save.ended = true;
+    if (!WriteNewPages(document))
+        return false;
+    WriteCatalogAndTree(save.sink, save.offsets, save.written);
+    return EndFile(save.sink, save.offsets, document, save.nextNumber - 1);
 }
 
 // Records where the data of fileAccess are and what their header was.
@@ -650,9 +717,11 @@ FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int pageIndex, double width, doub
         auto page = std::make_unique<QwPdfPage>();
         page->width = width;
         page->height = height;
-        const size_t count = document->pages.size();
+        // Pages already streamed are in the file: a new page can only follow them.
+        const size_t streamed = document->streamed ? document->streamed->written.size() : 0;
+        const size_t wanted = pageIndex < 0 ? 0 : static_cast<size_t>(pageIndex);
         const size_t index =
-            pageIndex < 0 ? 0 : static_cast<size_t>(pageIndex) > count ? count : pageIndex;
+            wanted < streamed ? 0 : std::min(wanted - streamed, document->pages.size());
         return document->pages.insert(document->pages.begin() + index, std::move(page))->get();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -785,8 +854,34 @@ FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uin
     if (document == nullptr || fileWrite == nullptr || fileWrite->WriteBlock == nullptr)
         return false;
     try {
+        if (document->streamed)
+            return EndStreamedSave(*document, fileWrite);
         return SaveDocument(*document, fileWrite);
     } catch (const std::bad_alloc&) {
+        if (document->streamed)
+            document->streamed->sink.failed = true;
+        return false;
+    }
+}
+
+FPDF_BOOL FPDF_StreamPages(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite)
+{
+    if (document == nullptr || fileWrite == nullptr || fileWrite->WriteBlock == nullptr)
+        return false;
+    try {
+        if (!document->streamed) {
+            document->streamed = std::make_unique<StreamedSave>();
+            document->streamed->sink.fileWrite = fileWrite;
+            document->streamed->sink.buffer.reserve(kWriteBlockSize);
+            WriteFileHeader(document->streamed->sink);
+        }
+        StreamedSave& save = *document->streamed;
+        if (save.ended || fileWrite != save.sink.fileWrite)
+            return false;
+        return WriteNewPages(*document);
+    } catch (const std::bad_alloc&) {
+        if (document->streamed)
+            document->streamed->sink.failed = true;
         return false;
     }
 }

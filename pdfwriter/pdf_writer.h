@@ -12,8 +12,9 @@
 //
 // Beyond the twelve, the writer has extensions of its own, in the same style: image
 // data referenced instead of copied (FPDF_FILEACCESS's last three fields), lossless
-// images (FPDFImageObj_LoadFlateFileInline) and document information
-// (FPDF_SetDocumentInfo).
+// images (FPDFImageObj_LoadFlateFileInline), document information
+// (FPDF_SetDocumentInfo) and a save that streams as the pages are made
+// (FPDF_StreamPages).
 #include <cstdint>
 
 #ifdef __cplusplus
@@ -142,8 +143,22 @@ FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page);
 // Writes the whole document as one PDF file through WriteBlock, in file order and in
 // blocks of at most 64 KiB. Returns false at the first WriteBlock that answers 0, or
 // when referenced image data are not as loaded, after which it writes nothing more.
-// flags are not used.
+// flags are not used. A document whose save FPDF_StreamPages began is ended instead:
+// see there.
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t flags);
+
+// This writer's own extension: a save that goes on while the pages are made, so that
+// each page's image data are copied while they are fresh, and the document's memory
+// does not grow with its pages. The first call starts the file; each call writes
+// through fileWrite every page not written yet, as its content was last generated and
+// with its images' data, and releases those pages (their handles become invalid).
+// FPDFPage_New then places a new page after them whatever its index. FPDF_SaveAsCopy,
+// given the same fileWrite, writes the pages left and ends the file, which has the
+// objects of a whole save, with the same numbers; only the catalog and the page tree,
+// which name every page, come after the pages. Returns false, and every later call
+// of either does too, at the first write that fails or referenced image data not as
+// loaded (as FPDF_SaveAsCopy), for another fileWrite, and once the file has ended.
+FPDF_BOOL FPDF_StreamPages(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite);
 
 // This writer's own extension: the document information dictionary (/Info).
 // A local time and its offset from UTC in minutes, negative west of it (Japan: +540).

@@ -16,6 +16,7 @@
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdf/page_layout.h"
+#include "platform/handles.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/page_flags.h"
 #include "tests/pdf/page_formats.h"
@@ -292,6 +293,33 @@ TEST_F(AssembleTest, ProgressCountsEveryEntryInOrder)
     EXPECT_EQ(Assemble(list, ImageSizePages(), Join(scratch, L"out.pdf"), control).pageCount, 4);
     const std::vector<std::pair<size_t, size_t>> expected = {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
     EXPECT_EQ(calls, expected);
+}
+
+// Each page goes into the new file as it is made, its photo copied while the read that
+// admitted it is fresh: by the last entry, the file beside the target holds most of the
+// photos before it (the writer keeps one block of 64 KiB at most).
+TEST_F(AssembleTest, PagesAreWrittenAsTheyAreMade)
+{
+    const std::wstring photo = Generated(L"plasma.jpg");
+    const uint64_t photoSize = ReadAll(photo).size();
+    ASSERT_GT(photoSize, 16u * 1024);
+    const SourceList list(8, photo);
+    const std::wstring output = Join(scratch, L"album.pdf");
+    uint64_t writtenBeforeTheLast = 0;
+    AssemblyControl control;
+    control.progress = [&](size_t done, size_t total) {
+        if (done < total)
+            return;
+        // The new file is open for writing alone: its size is all there is to see.
+        WIN32_FIND_DATAW found;
+        const FindHandle search(FindFirstFileW(Join(scratch, L"*.tmp").c_str(), &found));
+        if (search)
+            writtenBeforeTheLast = (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    };
+    ASSERT_EQ(Assemble(list, ImageSizePages(), output, control).outcome, AssemblyOutcome::created);
+    EXPECT_GE(writtenBeforeTheLast, 7 * photoSize - 64 * 1024);
+    EXPECT_LT(writtenBeforeTheLast, ReadAll(output).size());
+    EXPECT_EQ(FolderContents(scratch).size(), 1u);
 }
 
 // A TIFF of several pages is one entry of the list: the count never runs past the total.
