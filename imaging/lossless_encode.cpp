@@ -76,32 +76,3 @@ HRESULT WriteLosslessFromStrips(const wchar_t* dataPath, UINT width, UINT height
     };
     return WriteFlateImage(width, height, read, dataPath, form);
 }
-
-HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
-                                    UINT frameIndex, const DecodeLimits& limits,
-                                    FrameSize* frameSize, const wchar_t* dataPath,
-                                    FPDF_FLATEFORM* form)
-{
-    ImageStrips strips;
-    HRESULT status = OpenImageStrips(factory, path, frameIndex, limits, strips);
-    if (FAILED(status))
-        return status;
-    auto readStrip = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& stride) {
-        return ReadImageStrip(strips, top, rows, pixels, stride);
-    };
-    status = WriteFlateImage(strips.width, strips.height, readStrip, dataPath, form);
-    if (SUCCEEDED(status) && frameSize)
-        *frameSize = strips.image.own;
-    return status;
-}
-
-HRESULT EncodeLosslessFile(HBITMAP image, const wchar_t* dataPath, FPDF_FLATEFORM* form)
-{
-    SectionStrips strips;
-    if (!OpenSectionStrips(image, strips))
-        return E_INVALIDARG;
-    auto readStrip = [&](UINT top, UINT, const BYTE*& pixels, size_t& stride) {
-        return ReadSectionStrip(strips, top, pixels, stride);
-    };
-    return WriteFlateImage(strips.width, strips.height, readStrip, dataPath, form);
-}
