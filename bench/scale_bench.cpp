@@ -1,13 +1,14 @@
 // The assembly with a resolution limit, and the floor of its work, in this process.
 // Usage:
-//   scale_bench create LIST_FILE OUTPUT.pdf WORK_FOLDER PAPER DPI [lossless]
-//     one AssemblePdf of the list on PAPER (A4 or L) at DPI (0: as they are); prints
-//     seconds, pages, the outcome and the working set before and at the peak
-//   scale_bench floor LIST_FILE WORK_FOLDER PAPER DPI
+//   scale_bench create PHOTOS OUTPUT.pdf WORK_FOLDER PAPER DPI [lossless]
+//     one AssemblePdf of the JPEGs in the folder PHOTOS, in name order, on PAPER (A4 or
+//     L) at DPI (0: as they are); prints seconds, pages, the outcome and the working set
+//     before and at the peak
+//   scale_bench floor PHOTOS WORK_FOLDER PAPER DPI
 //     what no assembly at that limit can do without: each JPEG decoded by libjpeg-turbo
 //     at the DCT scale the assembly takes and that many of its pixels encoded at the
 //     default quality, on as many threads as the assembly's workers; prints seconds
-// LIST_FILE holds one source path a line (UTF-8). Driven by bench/scale_bench.sh.
+// Driven by bench/scale_bench.sh.
 #include <windows.h>
 #include <objbase.h>
 #include <psapi.h>
@@ -16,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,30 +31,20 @@ namespace {
 
 using SourceList = std::vector<std::wstring>;
 
-std::wstring Widen(const std::string& text)
+// The JPEG files in folder, in name order.
+SourceList PhotosIn(const std::wstring& folder)
 {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
-}
-
-SourceList ReadList(const wchar_t* path)
-{
-    SourceList list;
-    std::ifstream stream(path);
-    for (std::string line; std::getline(stream, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            list.push_back(Widen(line));
-    }
-    return list;
-}
-
-double Megabytes(SIZE_T bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
+    SourceList photos;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*.jpg").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return photos;
+    do {
+        photos.push_back(folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(photos.begin(), photos.end());
+    return photos;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -92,10 +82,11 @@ int Create(const SourceList& list, const wchar_t* output, const wchar_t* work,
     const double seconds = SecondsSince(start);
     PROCESS_MEMORY_COUNTERS after = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    constexpr double megabyte = 1024.0 * 1024.0;
     std::printf("seconds=%.3f pages=%d workers=%u outcome=%s idle_mb=%.1f peak_mb=%.1f\n", seconds,
                 result.pageCount, WorkerCount(),
                 result.outcome == AssemblyOutcome::created ? "created" : "failed",
-                Megabytes(idle.WorkingSetSize), Megabytes(after.PeakWorkingSetSize));
+                idle.WorkingSetSize / megabyte, after.PeakWorkingSetSize / megabyte);
     return result.outcome == AssemblyOutcome::created ? 0 : 1;
 }
 
@@ -182,12 +173,12 @@ int wmain(int argc, wchar_t** argv)
     int status = 2;
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"create" && (argc == 7 || (argc == 8 && std::wstring(argv[7]) == L"lossless"))) {
-        status = Create(ReadList(argv[2]), argv[3], argv[4], BenchSettings(argv[5], argv[6], argc == 8));
+        status = Create(PhotosIn(argv[2]), argv[3], argv[4], BenchSettings(argv[5], argv[6], argc == 8));
     } else if (mode == L"floor" && argc == 6) {
-        status = Floor(ReadList(argv[2]), argv[3], BenchSettings(argv[4], argv[5], false));
+        status = Floor(PhotosIn(argv[2]), argv[3], BenchSettings(argv[4], argv[5], false));
     } else {
-        std::fprintf(stderr, "usage: scale_bench create LIST OUTPUT.pdf WORK PAPER DPI [lossless]\n"
-                             "       scale_bench floor LIST WORK PAPER DPI\n");
+        std::fprintf(stderr, "usage: scale_bench create PHOTOS OUTPUT.pdf WORK PAPER DPI [lossless]\n"
+                             "       scale_bench floor PHOTOS WORK PAPER DPI\n");
     }
     CoUninitialize();
     return status;

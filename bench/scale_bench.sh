@@ -39,28 +39,22 @@ field() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 fastest() { [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ] && echo "$2" || echo "$1"; }
 bench() { "$build/wine-run.sh" "$build/bench/scale_bench.exe" "$@" | tr -d '\r'; }
-list_of() {   # list_of SET: the set's files as a list file for the bench program
-    local list="$out/$1.txt"
-    : >"$list"
-    for file in "$corpus/$1"/*.jpg; do windows "$file" >>"$list"; done
-    windows "$list"
-}
 
 # The 4000 x 3000 photos on A4 at 150 dpi: 595 points are 8.26 inches, 1240 pixels.
 size=1240x930
 mkdir -p "$out/work"
 echo "machine: $(nproc) cores"
 for set in jpeg40 jpeg200; do
-    list=$(list_of "$set")
+    photos=$(windows "$corpus/$set")
     files=("$corpus/$set"/*.jpg)
     ours='' floor='' peak=0
     for run in $(seq "$runs"); do
-        scaled=$(bench create "$list" "$(windows "$out/$set.pdf")" "$(windows "$out/work")" A4 150)
+        scaled=$(bench create "$photos" "$(windows "$out/$set.pdf")" "$(windows "$out/work")" A4 150)
         [ "$(field "$scaled" outcome)" = created ] || echo "$set: Create $(field "$scaled" outcome)"
         ours=$(fastest "$ours" "$(field "$scaled" seconds)")
         run_peak=$(echo "$(field "$scaled" peak_mb) - $(field "$scaled" idle_mb)" | bc -l)
         [ "$(echo "$run_peak > $peak" | bc -l)" = 1 ] && peak=$run_peak
-        line=$(bench floor "$list" "$(windows "$out/work")" A4 150)
+        line=$(bench floor "$photos" "$(windows "$out/work")" A4 150)
         floor=$(fastest "$floor" "$(field "$line" seconds)")
     done
     printf '%s: %s photos at 150 dpi: quirewick %.2f s, floor %.2f s on %s workers (fastest of %s); ' \
@@ -71,7 +65,7 @@ for set in jpeg40 jpeg200; do
     [ "$pages" = "${#files[@]}" ] || echo "$set: $pages of ${#files[@]} images are $size"
     [ "$set" = jpeg40 ] || continue
 
-    whole=$(bench create "$list" "$(windows "$out/whole.pdf")" "$(windows "$out/work")" A4 0)
+    whole=$(bench create "$photos" "$(windows "$out/whole.pdf")" "$(windows "$out/work")" A4 0)
     start=$(date +%s.%N)
     mkdir -p "$out/magick"
     for file in "${files[@]}"; do
