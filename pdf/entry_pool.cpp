@@ -314,9 +314,12 @@ void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
     const ImageSize stored = DisplayedImageSize(entry.orientation, int(target.width), int(target.height));
     if (ScaleJpegEntry(pool, source, {UINT(stored.width), UINT(stored.height)}, entry))
         return;
-    // A CMYK or 12-bit JPEG: WIC decodes it, upright.
+    // A CMYK or 12-bit JPEG: WIC decodes it, upright. The data path keeps its room.
     DeleteFileW(ExtendedLengthPath(entry.dataPath).c_str());
+    std::wstring dataPath = std::move(entry.dataPath);
     entry = PreparedEntry();
+    entry.dataPath = std::move(dataPath);
+    entry.dataPath.clear();
     ReencodeEntry(pool, factory, source, entry);
 }
 
