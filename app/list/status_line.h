@@ -1,8 +1,9 @@
 #pragma once
-// The line under the list: how many entries the list holds and, for a list that is not
-// empty, about how large its PDF will be under the settings. Each file is measured once
-// (its bytes, its pixel size, tag and stated resolution); a long list's new files are
-// measured on a worker thread, so a change to the list never waits for them.
+// The line under the list: how many pages the list gives (an entry's page count each)
+// and, for a list that is not empty, about how large its PDF will be under the settings.
+// Each file is measured once (its bytes, its pixel size, tag and stated resolution); a
+// long list's new files are measured on a worker thread, so a change to the list never
+// waits for them.
 #include <windows.h>
 #include <wincodec.h>
 
@@ -74,6 +75,6 @@ FileMeasure MeasureFile(IWICImagingFactory* factory, const std::wstring& path);
 // 可逆圧縮, from what exact data of a photo take; a scaled JPEG at most its own size.
 uint64_t EstimatedPageBytes(const FileMeasure& measure, const Settings& settings,
                             int quarterTurns = 0);
-// "{N} 枚", and for entries other than 0 "  約 {X} MB" after it, X in mebibytes: one
+// "{N} 枚", and for N other than 0 "  約 {X} MB" after it, X in mebibytes: one
 // decimal below 10, whole from there, never less than 0.1.
-std::wstring StatusText(size_t entries, uint64_t bytes);
+std::wstring StatusText(size_t pages, uint64_t bytes);
