@@ -154,9 +154,10 @@ FileMeasure MeasureFile(IWICImagingFactory* factory, const std::wstring& path)
         MeasureJpegFile(path.c_str(), measure.picture);
         return measure;
     }
+    const PictureMeasure& picture = measure.picture;
     if (MeasureImageFile(factory, path.c_str(), measure.picture))
         // The assembly scales anything larger down to its decode budget.
-        measure.pixels = std::min<uint64_t>(uint64_t(measure.picture.width) * measure.picture.height,
+        measure.pixels = std::min<uint64_t>(uint64_t(picture.width) * picture.height,
                                             kDecodePixelBudget);
     return measure;
 }
@@ -166,7 +167,8 @@ uint64_t EstimatedPageBytes(const FileMeasure& measure, const Settings& settings
 {
     const PictureMeasure& picture = measure.picture;
     const int orientation = TurnOrientation(picture.orientation, quarterTurns);
-    const ImageSize shown = DisplayedImageSize(orientation, int(picture.width), int(picture.height));
+    const ImageSize shown =
+        DisplayedImageSize(orientation, int(picture.width), int(picture.height));
     ImageResolution resolution = picture.resolution;
     if (orientation >= 5)
         std::swap(resolution.xDpi, resolution.yDpi);

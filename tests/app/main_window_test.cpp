@@ -755,7 +755,7 @@ TEST_F(MainWindowTest, StatusLineCountsTheTiffPagesTheFilesHold)
         paths.push_back(file.path);
         const unsigned filePages = CraftedChains()[file.chain].pages;
         pages += filePages;
-        bytes += filePages * EstimatedPageBytes(firstPage, testState.settings.quality);
+        bytes += filePages * EstimatedPageBytes(firstPage, testState.settings);
     }
     ASSERT_EQ(pages, 23u);
     DropAt(paths, {1, 1});
