@@ -2,14 +2,15 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
 #include <cwctype>
 
 #include "resources/resource.h"
 
 namespace {
 
-// When a box means something: the four layout boxes mean nothing while the page takes
-// the image's size, the resolution box nothing otherwise.
+// When a control means something: the paper's list and four layout boxes mean nothing
+// while the page takes the image's size, the resolution box nothing otherwise.
 enum class Applies { always, withImageSize, withoutImageSize };
 
 // Every check box but the image-size box, in the order they are set up, read and
@@ -26,6 +27,27 @@ constexpr FlagBox FlagBoxes[] = {
     {IDC_NO_ENLARGE, &Settings::noEnlarge, Applies::withoutImageSize},
     {IDC_PAGE_FROM_RESOLUTION, &Settings::pageFromResolution, Applies::withImageSize},
     {IDC_LOSSLESS, &Settings::lossless, Applies::always},
+    {IDC_RIGHT_TO_LEFT, &Settings::rightToLeft, Applies::always},
+    {IDC_SPREAD, &Settings::spread, Applies::always},
+    {IDC_OUTLINE_BY_FOLDER, &Settings::outlineByFolder, Applies::always},
+};
+
+// An item of a drop-down list and the value it stands for.
+template <typename Value>
+struct Choice {
+    Value value;
+    const wchar_t* text;
+};
+
+// In the order the lists show them.
+constexpr Choice<PaperSize> PaperChoices[] = {
+    {PaperSize::A3, L"A3"},         {PaperSize::A4, L"A4"},     {PaperSize::A5, L"A5"},
+    {PaperSize::B4, L"B4"},         {PaperSize::B5, L"B5"},     {PaperSize::Hagaki, L"はがき"},
+    {PaperSize::L, L"L判"},         {PaperSize::L2, L"2L判"},   {PaperSize::Letter, L"Letter"},
+    {PaperSize::Legal, L"Legal"},
+};
+constexpr Choice<int> MaxDpiChoices[] = {
+    {0, L"元のまま"}, {300, L"300 dpi"}, {200, L"200 dpi"}, {150, L"150 dpi"}, {100, L"100 dpi"},
 };
 
 // The settings the dialog edits, its create parameter.
@@ -47,6 +69,8 @@ void CheckBox(HWND dialog, int id)
 constexpr wchar_t QualityTipTitle[] = L"画像品質";
 constexpr wchar_t QualityTipText[] = L"0から100までの整数を入力してください。";
 
+// The list of papers goes with the four layout boxes, and its label (the control before
+// it, as the dialog manager pairs a label with its control) with the list.
 void EnableForImageSize(HWND dialog, bool imageSizePage)
 {
     for (const FlagBox& box : FlagBoxes) {
@@ -54,10 +78,35 @@ void EnableForImageSize(HWND dialog, bool imageSizePage)
             EnableWindow(GetDlgItem(dialog, box.id),
                          imageSizePage == (box.applies == Applies::withImageSize));
     }
+    HWND paper = GetDlgItem(dialog, IDC_PAPER);
+    EnableWindow(paper, !imageSizePage);
+    EnableWindow(GetWindow(paper, GW_HWNDPREV), !imageSizePage);
 }
 
-// Disabled boxes still show their marks, so OK stores back what the user chose for
-// when the image-size box is switched again.
+// Fills the list with the choices and selects the one of value; none is selected for a
+// value the list does not offer.
+template <typename Value, size_t count>
+void ShowChoices(HWND dialog, int id, const Choice<Value> (&choices)[count], Value value)
+{
+    for (const Choice<Value>& choice : choices) {
+        const LRESULT index =
+            SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.text));
+        if (choice.value == value)
+            SendDlgItemMessageW(dialog, id, CB_SETCURSEL, WPARAM(index), 0);
+    }
+}
+
+// The value of the selected choice; with none selected, value stays as it was.
+template <typename Value, size_t count>
+void ReadChoice(HWND dialog, int id, const Choice<Value> (&choices)[count], Value& value)
+{
+    const LRESULT index = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
+    if (index >= 0 && size_t(index) < count)
+        value = choices[index].value;
+}
+
+// Disabled boxes and lists still show their marks and choices, so OK stores back what
+// the user chose for when the image-size box is switched again.
 void OnInitDialog(HWND dialog, LPARAM settingsParam)
 {
     SetWindowLongPtrW(dialog, DWLP_USER, settingsParam);
@@ -68,6 +117,8 @@ void OnInitDialog(HWND dialog, LPARAM settingsParam)
         if (settings.*box.field)
             CheckBox(dialog, box.id);
     }
+    ShowChoices(dialog, IDC_PAPER, PaperChoices, settings.paper);
+    ShowChoices(dialog, IDC_MAX_DPI, MaxDpiChoices, settings.maxDpi);
     EnableForImageSize(dialog, settings.imageSizePage);
     wchar_t qualityText[64] = {};
     wsprintfW(qualityText, L" %d", settings.quality);
@@ -111,7 +162,7 @@ void ShowQualityRange(HWND dialog)
         MessageBoxW(dialog, QualityTipText, L"Quirewick", MB_OK | MB_ICONWARNING);
 }
 
-// Disabled boxes are stored too: their marks are the user's choice for when the
+// Disabled boxes and lists are stored too: they hold the user's choice for when the
 // image-size box is switched. Nothing is stored while the quality is out of range.
 void OnOk(HWND dialog)
 {
@@ -126,6 +177,8 @@ void OnOk(HWND dialog)
     settings.imageSizePage = IsBoxChecked(dialog, IDC_IMAGE_SIZE);
     for (const FlagBox& box : FlagBoxes)
         settings.*box.field = IsBoxChecked(dialog, box.id);
+    ReadChoice(dialog, IDC_PAPER, PaperChoices, settings.paper);
+    ReadChoice(dialog, IDC_MAX_DPI, MaxDpiChoices, settings.maxDpi);
     settings.quality = quality;
     EndDialog(dialog, IDOK);
 }

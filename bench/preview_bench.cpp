@@ -6,10 +6,13 @@
 // a held Down key (repeats through the input queue) until the display settles; every
 // figure also as a ratio to one full WIC decode of the same file in the same run.
 // With --memory first, it reports instead the peak working set from the start through
-// a drop of every file and 40 presses of Down with the preview shown.
+// a drop of every file and 40 presses of Down with the preview shown; with --formats,
+// the decode times of WebPs against PNGs of the same pixels.
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
+#include <shlwapi.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +28,7 @@
 #include "imaging/dib_section.h"
 #include "imaging/image_decode.h"
 #include "imaging/image_encode.h"
+#include "imaging/shown_picture.h"
 #include "app/preview/fitted_drawing.h"
 #include "app/preview/preview.h"
 #include "app/preview/preview_window.h"
@@ -307,6 +311,61 @@ int RunMemoryBench(const std::vector<std::wstring>& files)
     return 0;
 }
 
+// The median of five runs of decode, after one that loads the codec and the file.
+template <typename Decode>
+double MedianDecodeTime(Decode decode, bool& decoded)
+{
+    decoded = decode();
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        const double start = Now();
+        decoded = decode() && decoded;
+        times.push_back(Now() - start);
+    }
+    return Median(times);
+}
+
+// Pairs of files holding the same pixels, a PNG and then a WebP: a full decode of each
+// and the preview's decode for a 640 x 480 box, the WebP's times as ratios to the PNG's.
+int RunFormatBench(const std::vector<std::wstring>& files)
+{
+    Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+    CreateImagingFactory(factory.GetAddressOf());
+    for (size_t pair = 0; pair + 1 < files.size(); pair += 2) {
+        double full[2] = {};
+        double shown[2] = {};
+        bool decoded = true;
+        for (int file = 0; file < 2; ++file) {
+            const wchar_t* path = files[pair + size_t(file)].c_str();
+            bool ok = false;
+            full[file] = MedianDecodeTime([&] {
+                HBITMAP bitmap = nullptr;
+                const bool done = SUCCEEDED(DecodeImageFile(factory.Get(), path, kFullSizeDecode,
+                                                            nullptr, &bitmap));
+                DeleteObject(bitmap);
+                return done;
+            }, ok);
+            decoded = decoded && ok;
+            shown[file] = MedianDecodeTime([&] {
+                ShownPicture picture;
+                const bool done = SUCCEEDED(DecodeShownPicture(factory.Get(), path, 1, 640, 480,
+                                                               &picture));
+                DeleteObject(picture.bitmap);
+                return done;
+            }, ok);
+            decoded = decoded && ok;
+        }
+        std::printf("%ls against the same pixels as PNG%s:\n",
+                    PathFindFileNameW(files[pair + 1].c_str()),
+                    decoded ? "" : " (NOT DECODED: the figures are of a failure)");
+        std::printf("  full decode:          %.3f s against %.3f s = %.2f x\n", full[1], full[0],
+                    full[1] / full[0]);
+        std::printf("  preview for 640 x 480: %.3f s against %.3f s = %.2f x\n", shown[1],
+                    shown[0], shown[1] / shown[0]);
+    }
+    return 0;
+}
+
 constexpr size_t kPhotos = 250;
 
 int RunTimingBench(const std::vector<std::wstring>& files)
@@ -357,14 +416,18 @@ int RunTimingBench(const std::vector<std::wstring>& files)
 int wmain(int argc, wchar_t** argv)
 {
     const bool memory = argc > 1 && std::wcscmp(argv[1], L"--memory") == 0;
-    const int first = memory ? 2 : 1;
-    if (argc - first < (memory ? 40 : 250)) {
-        std::fprintf(stderr, "usage: preview_bench JPEG x 250 [camera JPEG x 40] | --memory JPEG x 40\n");
+    const bool formats = argc > 1 && std::wcscmp(argv[1], L"--formats") == 0;
+    const int first = memory || formats ? 2 : 1;
+    if (argc - first < (formats ? 2 : memory ? 40 : 250)) {
+        std::fprintf(stderr, "usage: preview_bench JPEG x 250 [camera JPEG x 40] | --memory JPEG x 40"
+                             " | --formats (PNG WEBP) x N\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const std::vector<std::wstring> files(argv + first, argv + argc);
-    const int result = memory ? RunMemoryBench(files) : RunTimingBench(files);
+    const int result = formats  ? RunFormatBench(files)
+                       : memory ? RunMemoryBench(files)
+                                : RunTimingBench(files);
     PumpAll();
     CoUninitialize();
     return result;

@@ -85,10 +85,13 @@ const Extensions* DecoderExtensions()
 
 bool HasImageExtension(const wchar_t* fileName)
 {
+    const wchar_t* extension = PathFindExtensionW(fileName);
+    // libwebp decodes these wherever the program runs, whatever the codecs installed.
+    if (CompareStringOrdinal(extension, -1, L".webp", -1, TRUE) == CSTR_EQUAL)
+        return true;
     const Extensions* extensions = DecoderExtensions();
     if (!extensions)
         return true;
-    const wchar_t* extension = PathFindExtensionW(fileName);
     if (*extension == L'\0')
         return false;
     for (const std::wstring& known : *extensions) {

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "imaging/dib_section.h"
+#include "imaging/webp_source.h"
 #include "platform/handles.h"
 #include "platform/long_path.h"
 
@@ -35,6 +37,20 @@ FrameSize ScaledSize(UINT width, UINT height, const DecodeLimits& limits)
     return {scaledWidth > 0 ? scaledWidth : 1, scaledHeight > 0 ? scaledHeight : 1};
 }
 
+// source through WIC's scaler to size.
+HRESULT ScaledSource(IWICImagingFactory* factory, IWICBitmapSource* source, FrameSize size,
+                     ComPtr<IWICBitmapSource>& result)
+{
+    ComPtr<IWICBitmapScaler> scaler;
+    HRESULT status = factory->CreateBitmapScaler(&scaler);
+    if (SUCCEEDED(status))
+        status = scaler->Initialize(source, size.width, size.height,
+                                    WICBitmapInterpolationModeFant);
+    if (FAILED(status))
+        return status;
+    return scaler.As(&result);
+}
+
 // The frame as 32-bit BGRA, scaled to size when that differs from its own.
 HRESULT ConvertedSource(IWICImagingFactory* factory, IWICBitmapSource* frame, FrameSize own,
                         FrameSize size, ComPtr<IWICBitmapSource>& result)
@@ -49,20 +65,47 @@ HRESULT ConvertedSource(IWICImagingFactory* factory, IWICBitmapSource* frame, Fr
         return status;
     if (own.width == size.width && own.height == size.height)
         return converter.As(&result);
-    ComPtr<IWICBitmapScaler> scaler;
-    status = factory->CreateBitmapScaler(&scaler);
-    if (SUCCEEDED(status))
-        status = scaler->Initialize(converter.Get(), size.width, size.height,
-                                    WICBitmapInterpolationModeFant);
-    if (FAILED(status))
-        return status;
-    return scaler.As(&result);
+    return ScaledSource(factory, converter.Get(), size, result);
 }
 
-// Copies source's pixels into a new DIB section in *bitmap; null unless the copy
-// succeeded.
-HRESULT CopyToSection(IWICBitmapSource* source, const DecodeLimits& limits, HBITMAP* bitmap)
+// A WebP's frame through libwebp: scaled by it, or an animation's canvas by WIC's scaler.
+HRESULT OpenWebpImage(IWICImagingFactory* factory, WebpFile&& file, UINT frameIndex,
+                      const DecodeLimits& limits, ImageSource& image)
 {
+    const WebpHeader header = file.header;
+    uint32_t frames = 0;
+    const HRESULT counted = WebpResultCode(CountWebpFrames(file.bytes.data(), file.bytes.size(),
+                                                           frames));
+    if (FAILED(counted))
+        return counted;
+    if (frameIndex >= frames)
+        return WINCODEC_ERR_FRAMEMISSING;
+    image.own = {header.width, header.height};
+    const FrameSize size = ScaledSize(header.width, header.height, limits);
+    const bool scales = WebpDecodeScales(header);
+    const FrameSize decoded = scales ? size : image.own;
+    ComPtr<IWICBitmapSource> webp;
+    HRESULT status = CreateWebpSource(std::move(file), frameIndex, decoded.width,
+                                      decoded.height, &webp);
+    if (FAILED(status))
+        return status;
+    const uint64_t library = WebpDecodeBytes(header);
+    image.heldReadWhole = library;
+    image.heldReadInRows = library + uint64_t(decoded.width) * decoded.height * 4;
+    if (decoded.width == size.width && decoded.height == size.height) {
+        image.source = webp;
+        return S_OK;
+    }
+    // The scaler reads its source a few rows at a time.
+    image.heldReadWhole = image.heldReadInRows;
+    return ScaledSource(factory, webp.Get(), size, image.source);
+}
+
+// Copies image's pixels into a new DIB section in *bitmap; null unless the copy
+// succeeded.
+HRESULT CopyToSection(const ImageSource& image, const DecodeLimits& limits, HBITMAP* bitmap)
+{
+    IWICBitmapSource* source = image.source.Get();
     WICPixelFormatGUID format = {};
     UINT width = 0;
     UINT height = 0;
@@ -78,7 +121,7 @@ HRESULT CopyToSection(IWICBitmapSource* source, const DecodeLimits& limits, HBIT
     if (bufferSize == 0 || bufferSize > UINT32_MAX)
         return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
     if (limits.reserve)
-        limits.reserve(limits.reserveContext, bufferSize);
+        limits.reserve(limits.reserveContext, bufferSize + image.heldReadWhole);
     void* pixels = nullptr;
     OwnedBitmap section(CreateTopDownSection(width, height, &pixels));
     if (!section)
@@ -115,7 +158,14 @@ HRESULT UseImagingFactory(IWICImagingFactory* given, ComPtr<IWICImagingFactory>&
 HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path, UINT frameIndex,
                         const DecodeLimits& limits, ImageSource& image)
 {
-    HRESULT status = factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
+    WebpFile webp;
+    HRESULT status = ReadWebpFile(path, kDecodePixelBudget, webp);
+    if (status != WINCODEC_ERR_UNKNOWNIMAGEFORMAT) {
+        if (FAILED(status))
+            return status;
+        return OpenWebpImage(factory, std::move(webp), frameIndex, limits, image);
+    }
+    status = factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
                                                         GENERIC_READ,
                                                         WICDecodeMetadataCacheOnDemand,
                                                         &image.decoder);
@@ -149,7 +199,7 @@ HRESULT DecodeImageFile(IWICImagingFactory* givenFactory, const wchar_t* path, U
     if (SUCCEEDED(status))
         status = OpenImageSource(factory, path, frameIndex, limits, image);
     if (SUCCEEDED(status))
-        status = CopyToSection(image.source.Get(), limits, bitmap);
+        status = CopyToSection(image, limits, bitmap);
     if (SUCCEEDED(status) && frameSize)
         *frameSize = image.own;
     return status;

@@ -36,18 +36,27 @@ struct FrameSize {
 };
 
 // A frame of an image file as 32-bit BGRA, scaled to the limits, ready to be read:
-// source reads through frame and decoder, which it keeps.
+// source reads through frame and decoder, which it keeps (a WebP has neither: its
+// source is libwebp's, webp_source.h).
 struct ImageSource {
     Microsoft::WRL::ComPtr<IWICBitmapDecoder> decoder;
     Microsoft::WRL::ComPtr<IWICBitmapFrameDecode> frame;
     Microsoft::WRL::ComPtr<IWICBitmapSource> source;
     FrameSize own = {};
+    // Bytes the decode holds beside the reader's own buffer, for a memory budget: while
+    // source is read whole in one call, and while it is read a few rows at a time. 0
+    // for WIC's decoders, which stream; a WebP's decoded picture and libwebp's buffers.
+    uint64_t heldReadWhole = 0;
+    uint64_t heldReadInRows = 0;
 };
 
 // Opens frame frameIndex (0 the first) of the image file at path (of any length) as
 // image. The result of the first step that failed; WINCODEC_ERR_FRAMEMISSING for a
 // frame the file does not have, WINCODEC_ERR_IMAGESIZEOUTOFRANGE for one without
-// pixels.
+// pixels. A WebP is read by libwebp, on every platform, and scaled by it (an
+// animation's frame by WIC's scaler); one whose canvas has more pixels than the
+// decode budget gives WINCODEC_ERR_IMAGESIZEOUTOFRANGE, being decoded at its full
+// size before any scaling.
 HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path, UINT frameIndex,
                         const DecodeLimits& limits, ImageSource& image);
 // The first frame.

@@ -3,6 +3,7 @@
 #include <wrl/client.h>
 
 #include "imaging/image_decode.h"
+#include "imaging/webp_source.h"
 #include "platform/long_path.h"
 
 using Microsoft::WRL::ComPtr;
@@ -19,6 +20,15 @@ struct OpenedImage {
 OpenedImage OpenImage(IWICImagingFactory* givenFactory, const wchar_t* path)
 {
     OpenedImage image;
+    WebpFile webp;
+    const HRESULT read = ReadWebpFile(path, kDecodePixelBudget, webp);
+    if (read != WINCODEC_ERR_UNKNOWNIMAGEFORMAT) {
+        uint32_t frames = 0;
+        if (SUCCEEDED(read) &&
+            CountWebpFrames(webp.bytes.data(), webp.bytes.size(), frames) == WebpResult::ok)
+            image.frameCount = frames;
+        return image;
+    }
     ComPtr<IWICImagingFactory> ownFactory;
     IWICImagingFactory* factory = nullptr;
     if (FAILED(UseImagingFactory(givenFactory, ownFactory, &factory)))

@@ -4,12 +4,12 @@
 #include <wincodec.h>
 
 // The number of frames of the image file at path (of any length) as its decoder
-// counts them: the pages of a TIFF, the frames of an animated GIF, 1 for most others.
-// 0 when the file does not open as an image. factory may be null: one is made for
-// the call.
+// counts them: the pages of a TIFF, the frames of an animated GIF or WebP, 1 for most
+// others. 0 when the file does not open as an image. factory may be null: one is made
+// for the call.
 UINT CountImageFrames(IWICImagingFactory* factory, const wchar_t* path);
 
 // The pages the image file at path gives in the list and the PDF: a TIFF's frame
-// count; 1 for any other image, which keeps its first frame only (an animated GIF);
-// 0 when the file does not open as an image. factory may be null, as above.
+// count; 1 for any other image, which keeps its first frame only (an animated GIF or
+// WebP); 0 when the file does not open as an image. factory may be null, as above.
 UINT CountImagePages(IWICImagingFactory* factory, const wchar_t* path);

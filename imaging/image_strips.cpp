@@ -22,7 +22,7 @@ HRESULT OpenImageStrips(IWICImagingFactory* givenFactory, const wchar_t* path, U
     if (stripSize > UINT32_MAX)
         return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
     if (limits.reserve)
-        limits.reserve(limits.reserveContext, stripSize);
+        limits.reserve(limits.reserveContext, stripSize + strips.image.heldReadInRows);
     try {
         strips.strip.resize(size_t(stripSize));
     } catch (const std::bad_alloc&) {

@@ -28,6 +28,11 @@
 #define IDC_NO_ENLARGE 1013
 #define IDC_LOSSLESS 1016
 #define IDC_PAGE_FROM_RESOLUTION 1017
+#define IDC_PAPER 1018
+#define IDC_MAX_DPI 1019
+#define IDC_RIGHT_TO_LEFT 1020
+#define IDC_SPREAD 1021
+#define IDC_OUTLINE_BY_FOLDER 1022
 
 // Progress window of the Create command; its button is IDCANCEL.
 #define IDC_PROGRESS_TEXT 1014

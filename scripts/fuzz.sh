@@ -1,16 +1,18 @@
 #!/bin/bash
 # Builds the libFuzzer harnesses with clang and runs each for SECONDS (default 300):
 # the JPEG loader with the save, the whole-file JPEG walk, the EXIF orientation and
-# date readers, the resolution readers, and the lossless image encoder with the load
-# and the save, each from its fixtures. Exits non-zero on a crash; the crashing input
-# is left in build/fuzz/crashes.
+# date readers, the resolution readers, the lossless image encoder with the load and
+# the save, each from its fixtures, and the WebP reading with libwebp's decode, from
+# small WebPs that Debian's webp tools make and libwebp's own sample.
+# Exits non-zero on a crash; the crashing input is left in build/fuzz/crashes.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUIREWICK_BUILD:-$root/build}/fuzz
 seconds=${1:-300}
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is missing" >&2; exit 1; }
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 mkdir -p "$build/crashes"
 
@@ -34,3 +36,22 @@ fuzz exif_reader_fuzz 70000 "$root/tests/pdfwriter/fixtures/orientation" \
      "$root/tests/pdfwriter/fixtures/date"
 fuzz lossless_image_fuzz 20000 "$root/tests/pdfwriter/fixtures/lossless_seeds"
 fuzz resolution_reader_fuzz 4096 "$root/tests/pdfwriter/fixtures/resolution"
+# Small WebPs of each kind made here by Debian's webp tools (small, so that the fuzzer
+# spends its time on the coding, not on pixels), and libwebp's own sample.
+seeds="$build/webp_seeds"
+if [ ! -d "$seeds" ]; then
+    rm -rf "$seeds.new" && mkdir -p "$seeds.new" && cd "$seeds.new"
+    python3 "$root/scripts/make_plasma.py" 40 30 21 photo.png
+    python3 "$root/scripts/make_plasma.py" 40 30 22 second.png
+    convert photo.png \( -size 40x30 gradient:black-white \) -alpha off -compose CopyOpacity \
+            -composite PNG32:alpha.png
+    cwebp -quiet -q 80 photo.png -o lossy.webp
+    cwebp -quiet -lossless photo.png -o lossless.webp
+    cwebp -quiet -q 80 alpha.png -o alpha_lossy.webp
+    cwebp -quiet -lossless -exact alpha.png -o alpha_lossless.webp
+    img2webp -lossless photo.png second.png -o animated.webp >/dev/null 2>&1
+    img2webp -lossy photo.png -lossless second.png -o animated_mixed.webp >/dev/null 2>&1
+    cp "$root/external/libwebp/examples/test.webp" .
+    rm ./*.png && cd "$root" && mv "$seeds.new" "$seeds"
+fi
+fuzz webp_decode_fuzz 16384 "$seeds"

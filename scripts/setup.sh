@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what building and testing Quirewick needs, and only what is missing:
 # Debian packages with apt-get (as root; libsixel-examples brings the PNG conformance
-# suite the tests and the bench read), libjpeg-turbo's source package from Debian's
-# archive into external/ (the Windows build compiles it), npm packages from the lock file.
+# suite the tests and the bench read, webp the tools that make the WebP test files),
+# the source packages of libjpeg-turbo and libwebp from Debian's archive into external/
+# (the builds compile them), npm packages from the lock file.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -10,7 +11,7 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools cmake make g++ googletest locales
     zlib1g-dev libz-mingw-w64-dev
     wine wine64 xvfb xauth openbox fonts-ipafont-gothic
-    qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf
+    qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf webp
     nasm dpkg-dev
     xdotool x11-utils python3 python3-xlib
     libsixel-examples
@@ -45,19 +46,24 @@ add_source_lines() {
     $sudo apt-get update -q
 }
 
-# libjpeg-turbo as Debian ships it (its patches applied), unpacked once into
-# external/libjpeg-turbo; the folder appears only when the unpacking has finished.
+# A library as Debian ships it (its patches applied), unpacked once into external/NAME;
+# the folder appears only when the unpacking has finished.
 external="$root/external"
-if [ ! -f "$external/libjpeg-turbo/CMakeLists.txt" ]; then
-    [ -n "$(apt-cache showsrc libjpeg-turbo 2>/dev/null)" ] || add_source_lines
+unpack_source() {
+    local package=$1
+    [ -f "$external/$package/CMakeLists.txt" ] && return 0
+    [ -n "$(apt-cache showsrc "$package" 2>/dev/null)" ] || add_source_lines
     mkdir -p "$external"
+    local download
     download=$(mktemp -d "$external/download.XXXXXX")
     # As root, apt's unprivileged download user could not write into the folder.
-    (cd "$download" && apt-get source -q -o APT::Sandbox::User=root libjpeg-turbo </dev/null)
-    rm -rf "$external/libjpeg-turbo"
-    mv "$download"/libjpeg-turbo-*/ "$external/libjpeg-turbo"
+    (cd "$download" && apt-get source -q -o APT::Sandbox::User=root "$package" </dev/null)
+    rm -rf "${external:?}/$package"
+    mv "$download/$package"-*/ "$external/$package"
     rm -rf "$download"
-fi
+}
+unpack_source libjpeg-turbo
+unpack_source libwebp
 
 if [ -f "$root/package-lock.json" ]; then
     stamp="$root/node_modules/.package-lock.json"

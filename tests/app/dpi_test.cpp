@@ -1,8 +1,8 @@
 // The program's windows at the display scale of the Wine session this runs in
-// (QW_EXPECTED_DPI: 96, 144 or 192): the dialogs scale with their font and every text
-// fits its control, the thumbnail and the preview are drawn pixel for pixel into their
-// real client areas, WM_DPICHANGED places the preview window, and a stored preview
-// placement comes back on screen. Screenshots of both dialogs stay in the test folder.
+// (QW_EXPECTED_DPI: 96, 144 or 192): the dialogs scale with their font, every text
+// fits its control and every caption its title bar, the thumbnail and the preview are
+// drawn pixel for pixel into their real client areas, WM_DPICHANGED places the preview
+// window, and a stored preview placement comes back on screen. Screenshots of both dialogs stay in the test folder.
 // The DPI functions are declared for Windows 10 only.
 #undef WINVER
 #undef _WIN32_WINNT
@@ -145,47 +145,174 @@ void ExpectScaledDialog(HWND dialog, int templateWidth, int templateHeight)
     EXPECT_EQ(client.bottom, units.bottom);
 }
 
-// Room a control's own drawing takes beside its text, in pixels at dpi.
+// How wide and high text is in font, drawn in window's DC.
+SIZE TextExtent(HWND window, HFONT font, const std::wstring& text)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    return extent;
+}
+
+HFONT WindowFont(HWND window)
+{
+    return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+}
+
+// Room a control's own drawing takes beside its text, in pixels at dpi: a check box's
+// mark, a group box's inset of a character at either end of its title, a drop-down
+// list's button; and the edges.
 int TextMargin(HWND control, int dpi)
 {
     wchar_t className[32] = {};
     GetClassNameW(control, className, 32);
     if (_wcsicmp(className, L"Static") == 0)
         return 0;
-    const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
     const int edges = 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi);
+    if (_wcsicmp(className, L"ComboBox") == 0)
+        return GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) + edges;
+    const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
     if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX)
         return GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + edges;
+    if (type == BS_GROUPBOX) {
+        HDC dc = GetDC(control);
+        HGDIOBJ previous = SelectObject(dc, WindowFont(control));
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, previous);
+        ReleaseDC(control, dc);
+        return 2 * metrics.tmAveCharWidth + edges;
+    }
     return edges;
 }
 
-// Every label's and button's text, measured with the control's own font, fits inside it.
+// What a control shows as text: a label's or a button's own, every item of a
+// drop-down list.
+std::vector<std::wstring> ShownTexts(HWND control)
+{
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
+    std::vector<std::wstring> texts;
+    if (_wcsicmp(className, L"ComboBox") == 0) {
+        const int count = int(SendMessageW(control, CB_GETCOUNT, 0, 0));
+        for (int index = 0; index < count; ++index) {
+            wchar_t item[128] = {};
+            if (SendMessageW(control, CB_GETLBTEXTLEN, index, 0) < 128)
+                SendMessageW(control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item));
+            texts.push_back(item);
+        }
+    } else if (_wcsicmp(className, L"Button") == 0 || _wcsicmp(className, L"Static") == 0) {
+        const std::wstring text = WindowText(control);
+        if (!text.empty())
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+// The caption, in the caption font at this scale, centred on its title bar as the
+// window manager here centres it (Windows 8 did too): the icon and the three buttons
+// (minimise, maximise, close) at one end take as much again at the other, so the text
+// has the window's width less twice three buttons.
+void ExpectCaptionFits(HWND window)
+{
+    const int dpi = ExpectedDpi();
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, UINT(dpi)));
+    HFONT captionFont = CreateFontIndirectW(&metrics.lfCaptionFont);
+    const std::wstring caption = WindowText(window);
+    const SIZE extent = TextExtent(window, captionFont, caption);
+    DeleteObject(captionFont);
+    RECT frame = {};
+    GetWindowRect(window, &frame);
+    const int buttons = 3 * GetSystemMetricsForDpi(SM_CXSIZE, dpi);
+    EXPECT_LE(extent.cx, frame.right - frame.left - 2 * buttons)
+        << "caption " << testing::PrintToString(caption) << " is " << extent.cx
+        << " px wide, on a title bar " << frame.right - frame.left << " px wide with "
+        << buttons << " px of buttons";
+}
+
+// Every label's, button's and list item's text, measured with the control's own font,
+// fits inside it, and the caption fits its title bar.
 void ExpectTextsFit(HWND dialog)
 {
     const int dpi = ExpectedDpi();
+    ExpectCaptionFits(dialog);
     for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
-        wchar_t className[32] = {};
-        GetClassNameW(control, className, 32);
-        const std::wstring text = WindowText(control);
-        if (text.empty() || (_wcsicmp(className, L"Button") != 0 && _wcsicmp(className, L"Static") != 0))
-            continue;
-        HDC dc = GetDC(control);
-        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-        SIZE extent = {};
-        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
-        SelectObject(dc, previous);
-        ReleaseDC(control, dc);
         RECT client = {};
         GetClientRect(control, &client);
         const int margin = TextMargin(control, dpi);
-        EXPECT_LE(extent.cx + margin, client.right)
-            << "control " << GetDlgCtrlID(control) << ": text " << testing::PrintToString(text)
-            << " is " << extent.cx << " px wide, needs "
-            << margin << " px beside it, in a control " << client.right << " px wide";
-        EXPECT_LE(extent.cy, client.bottom)
-            << "control " << GetDlgCtrlID(control) << ": text " << testing::PrintToString(text)
-            << " is " << extent.cy
-            << " px high in a control " << client.bottom << " px high";
+        for (const std::wstring& text : ShownTexts(control)) {
+            const SIZE extent = TextExtent(control, WindowFont(control), text);
+            EXPECT_LE(extent.cx + margin, client.right)
+                << "control " << GetDlgCtrlID(control) << ": text " << testing::PrintToString(text)
+                << " is " << extent.cx << " px wide, needs "
+                << margin << " px beside it, in a control " << client.right << " px wide";
+            EXPECT_LE(extent.cy, client.bottom)
+                << "control " << GetDlgCtrlID(control) << ": text " << testing::PrintToString(text)
+                << " is " << extent.cy
+                << " px high in a control " << client.bottom << " px high";
+        }
+    }
+}
+
+bool IsGroupBox(HWND control)
+{
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
+    return _wcsicmp(className, L"Button") == 0 &&
+           (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// A control's rectangle in its dialog's client coordinates.
+RECT ControlRect(HWND dialog, HWND control)
+{
+    RECT rect = {};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// Every control lies inside the client area and covers no other; one that follows a
+// group box in tab order lies inside it, up to the next group box or OK and Cancel.
+void ExpectControlsApart(HWND dialog)
+{
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    std::vector<std::pair<HWND, RECT>> placed;
+    HWND group = nullptr;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(control))
+            continue;
+        const RECT rect = ControlRect(dialog, control);
+        const int id = GetDlgCtrlID(control);
+        RECT inside = {};
+        IntersectRect(&inside, &rect, &client);
+        EXPECT_TRUE(EqualRect(&inside, &rect)) << "control " << id << " " << testing::PrintToString(WindowText(control)) << " outside the dialog";
+        if (IsGroupBox(control)) {
+            group = control;
+            continue;
+        }
+        if (id == IDOK || id == IDCANCEL)
+            group = nullptr;
+        if (group) {
+            const RECT frame = ControlRect(dialog, group);
+            IntersectRect(&inside, &rect, &frame);
+            EXPECT_TRUE(EqualRect(&inside, &rect))
+                << "control " << id << " " << testing::PrintToString(WindowText(control))
+                << " outside its group " << testing::PrintToString(WindowText(group));
+        }
+        for (const auto& [other, otherRect] : placed) {
+            RECT common = {};
+            EXPECT_FALSE(IntersectRect(&common, &rect, &otherRect))
+                << "control " << id << " " << testing::PrintToString(WindowText(control))
+                << " covers control " << GetDlgCtrlID(other) << " "
+                << testing::PrintToString(WindowText(other));
+        }
+        placed.emplace_back(control, rect);
     }
 }
 
@@ -275,6 +402,7 @@ TEST_F(DpiTest, MainDialogScalesWithItsFontAndEveryTextFits)
     EXPECT_EQ(GetDpiForSystem(), UINT(ExpectedDpi()));
     ExpectScaledDialog(dialog, 179, 179);
     ExpectTextsFit(dialog);
+    ExpectControlsApart(dialog);
     PumpFor(300);
     SaveScreenshot(dialog, L"main");
 }
@@ -310,6 +438,7 @@ void CALLBACK VisitDialog(HWND, UINT, UINT_PTR timer, DWORD)
         KillTimer(nullptr, timer);
         ExpectScaledDialog(dialogVisit.found, dialogVisit.templateWidth, dialogVisit.templateHeight);
         ExpectTextsFit(dialogVisit.found);
+        ExpectControlsApart(dialogVisit.found);
         SaveScreenshot(dialogVisit.found, dialogVisit.screenshot);
         PostMessageW(dialogVisit.found, WM_COMMAND, IDCANCEL, 0);
     } else if (dialogVisit.ticks > 200) {
@@ -333,7 +462,7 @@ bool IsSettingsDialog(HWND window)
 TEST_F(DpiTest, SettingsDialogScalesWithItsFontAndEveryTextFits)
 {
     CreateMainDialog();
-    StartVisit(IsSettingsDialog, 123, 149, L"settings");
+    StartVisit(IsSettingsDialog, 294, 161, L"settings");
     RunSettingsDialog(dialog, testState.settings);
     EXPECT_NE(dialogVisit.found, nullptr);
 }

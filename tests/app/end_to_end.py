@@ -10,9 +10,11 @@ in the thumbnail box, presses Down (the list keeps the keyboard) and sees the ne
 in both windows, drags the preview by its title bar and by its corner and presses Down
 after each, hides the preview with Escape, presses
 "作成...", types a name into the save dialog, confirms the completion box, checks the
-PDF with host tools, opens the settings dialog and cancels it with Escape, and closes
-the program with Escape.
-Then the exit code, the settings file and the working folder are checked. Screenshots
+PDF with host tools, opens the settings dialog and cancels it with Escape, opens it
+again, picks the last paper (Legal) from its list with the mouse and End, checks
+右綴じ with a click and clicks OK, and closes the program with Escape.
+Then the exit code, the settings file (its keys, and the paper and binding chosen)
+and the working folder are checked. Screenshots
 go to BUILD_DIR/screenshots. Run by ctest in its own output folder."""
 import os
 import re
@@ -28,6 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd_drop  # noqa: E402
 
 DIALOG_UNITS = 179  # the main window's client area is 179 x 179 dialog units
+SETTINGS_UNITS = (294, 161)  # the settings dialog's client area, in dialog units
 PREVIEW_DRAG = (60, 40)  # each drag of the preview, by its title bar and by its corner
 SETTINGS_KEYS = ["preview_x", "preview_y", "preview_width", "preview_height",
                  "main_x", "main_y", "main_width", "main_height",
@@ -157,11 +160,12 @@ def check_apart(environment, main, preview, what):
                  % (what, first, second))
 
 
-def click(environment, window, dialog_x, dialog_y):
-    """Clicks the main window at a point given in its dialog units."""
+def click(environment, window, dialog_x, dialog_y, units=(DIALOG_UNITS, DIALOG_UNITS)):
+    """Clicks a window at a point given in its dialog units, units the size of its
+    client area in them: the main window's by default."""
     _, _, width, height = geometry(environment, window)
-    x = round(dialog_x * width / DIALOG_UNITS)
-    y = round(dialog_y * height / DIALOG_UNITS)
+    x = round(dialog_x * width / units[0])
+    y = round(dialog_y * height / units[1])
     run(environment, "xdotool", "mousemove", "--window", str(window), str(x), str(y),
         "click", "1")
 
@@ -274,16 +278,26 @@ def temp_folder(environment):
     return run(environment, "winepath", "-u", windows_path).strip()
 
 
-def settings_keys(path):
-    keys, section = [], None
+def settings_lines(path):
+    """The SystemSetting section's (key, value) pairs in file order."""
+    pairs, section = [], None
     with open(path, encoding="ascii", errors="replace") as settings_file:
         for line in settings_file:
             line = line.strip()
             if line.startswith("["):
                 section = line.strip("[]")
             elif "=" in line and section == "SystemSetting":
-                keys.append(line.split("=", 1)[0])
-    return keys
+                key, value = line.split("=", 1)
+                pairs.append((key, value.strip()))
+    return pairs
+
+
+def settings_keys(path):
+    return [key for key, _ in settings_lines(path)]
+
+
+def settings_values(path):
+    return dict(settings_lines(path))
 
 
 def check_pdf(pdf, first_jpeg, source_dir):
@@ -454,6 +468,22 @@ def drive(environment, out, screenshots, source_dir, program):
     check(program.poll() is None and visible_windows(environment, "Quirewick", pid) == [main],
           "after the settings dialog the program still runs")
 
+    # Again, chosen by hand: the paper's list opened with a click, its last item (Legal)
+    # taken with End and Return, 右綴じ clicked, then OK; the close stores them.
+    click(environment, main, 147, 144)  # "設定..."
+    settings = wait_for(lambda: visible_windows(environment, "Quirewick設定", pid), 30,
+                        "the settings dialog")[0]
+    time.sleep(0.5)
+    click(environment, settings, 79, 26, SETTINGS_UNITS)  # the paper's list
+    time.sleep(0.5)
+    press(environment, settings, "End", "Return")
+    click(environment, settings, 19, 121, SETTINGS_UNITS)  # 右綴じ
+    time.sleep(0.3)
+    screenshot(environment, settings, os.path.join(screenshots, "settings-chosen.png"))
+    click(environment, settings, 208, 147, SETTINGS_UNITS)  # OK
+    wait_for(lambda: not visible_windows(environment, "Quirewick設定", pid), 20,
+             "the settings dialog to close with OK")
+
     press(environment, main, "Escape")
     return program.wait(timeout=60)
 
@@ -498,6 +528,10 @@ def main():
     if check(os.path.exists(settings_path), "the settings file beside the program"):
         check(settings_keys(settings_path) == SETTINGS_KEYS,
               "the keys in order: %s" % settings_keys(settings_path))
+        chosen = settings_values(settings_path)
+        check(chosen.get("paper") == "Legal" and chosen.get("r2l") == "ON",
+              "the settings dialog's choices stored: paper %s, r2l %s"
+              % (chosen.get("paper"), chosen.get("r2l")))
     check(not os.path.exists(work_folder), "the working folder is gone after the close")
 
     return finish("end to end")

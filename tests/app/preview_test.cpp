@@ -447,13 +447,27 @@ TEST_F(Preview, ThumbnailBoxShowsTheCamerasThumbnailAndThePreviewThePhoto)
     EXPECT_EQ(2u, DecodesOf(photo));
 }
 
-// On the screen: the assembly's half-transparent picture composed over white. Its
+// The assembly's half-transparent picture composed over white, as the screen shows its
 // 16 x 16 blocks: red at half alpha, transparent black, opaque blue.
+const COLORREF halfTransparentOnWhite[3] = {RGB(228, 143, 158), RGB(255, 255, 255),
+                                            RGB(32, 64, 192)};
+
 TEST_F(Preview, ThumbnailShowsTransparencyOnWhite)
 {
     SetList({std::wstring(QW_PDF_FIXTURES) + L"\\half_transparent.png"});
-    const COLORREF shown[3] = {RGB(228, 143, 158), RGB(255, 255, 255), RGB(32, 64, 192)};
-    ExpectThumbnailCells(thumbnail, 48, 16, 16, [&](int x, int) { return shown[x / 16]; });
+    ExpectThumbnailCells(thumbnail, 48, 16, 16,
+                         [&](int x, int) { return halfTransparentOnWhite[x / 16]; });
+}
+
+// The same picture as a lossless WebP (cwebp -lossless -exact), which the platform
+// cannot decode under Wine: libwebp's picture, in both windows, on white.
+TEST_F(Preview, BothWindowsShowAWebpOnWhite)
+{
+    ShowPreviewQuietly();
+    SetList({std::wstring(QW_WEBP_INPUTS) + L"\\half_transparent.webp"});
+    for (HWND window : {thumbnail, preview})
+        ExpectThumbnailCells(window, 48, 16, 16,
+                             [&](int x, int) { return halfTransparentOnWhite[x / 16]; });
 }
 
 TEST_F(Preview, UndecodableFileLeavesTheButtonFaceAndIsNotTriedAgain)

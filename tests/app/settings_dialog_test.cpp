@@ -1,6 +1,7 @@
 // The settings dialog, opened for real and worked from inside its own modal loop the
-// way a person would: clicks on the boxes, typing into the quality box, OK, Cancel or
-// the close box. A thread timer set by the test fires inside that loop.
+// way a person would: clicks on the boxes, choices in the lists, typing into the
+// quality box, OK, Cancel or the close box. A thread timer set by the test fires
+// inside that loop.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,13 +20,17 @@ namespace {
 
 constexpr wchar_t DialogTitle[] = L"Quirewick設定";
 
-// The seven boxes in the order the expectation strings below list them.
-constexpr int Boxes[] = {IDC_IMAGE_SIZE, IDC_LANDSCAPE,
-                         IDC_MARGIN,     IDC_ALIGN_TOP,
-                         IDC_NO_ENLARGE, IDC_PAGE_FROM_RESOLUTION,
-                         IDC_LOSSLESS};
+// The ten boxes in the order the expectation strings below list them.
+constexpr int Boxes[] = {IDC_IMAGE_SIZE,    IDC_LANDSCAPE,
+                         IDC_MARGIN,        IDC_ALIGN_TOP,
+                         IDC_NO_ENLARGE,    IDC_PAGE_FROM_RESOLUTION,
+                         IDC_LOSSLESS,      IDC_RIGHT_TO_LEFT,
+                         IDC_SPREAD,        IDC_OUTLINE_BY_FOLDER};
+// The two lists, in the order the expectation strings list them.
+constexpr int Lists[] = {IDC_PAPER, IDC_MAX_DPI};
 
-enum class Action { Click, Type };
+// Choose: the list's item of that text, as a person picks it.
+enum class Action { Click, Type, Choose };
 struct Step {
     Action action;
     int id;
@@ -37,7 +42,7 @@ struct Step {
 enum class Ending { Ok, Cancel, CloseBox, OkRefused };
 
 struct DialogCase {
-    const char* name;
+    std::string name;
     Settings before;
     std::vector<Step> steps;
     // After the steps, in the order of Boxes: '1' checked / enabled, '0' not.
@@ -47,6 +52,10 @@ struct DialogCase {
     const wchar_t* qualityText;
     Ending ending;
     Settings after;
+    // The lists' chosen items, "paper|resolution" ("-" for none), and whether the
+    // paper's label, the paper's list and the resolution's list are enabled.
+    const wchar_t* choices = nullptr;
+    const char* listsEnabled = nullptr;
 };
 
 void PrintTo(const DialogCase& dialogCase, std::ostream* out)
@@ -60,7 +69,25 @@ std::string Describe(const Settings& s)
            std::to_string(s.landscape) + " margin " + std::to_string(s.margin) + " alignTop " +
            std::to_string(s.alignTop) + " noEnlarge " + std::to_string(s.noEnlarge) +
            " quality " + std::to_string(s.quality) + " lossless " + std::to_string(s.lossless) +
-           " pageFromResolution " + std::to_string(s.pageFromResolution);
+           " pageFromResolution " + std::to_string(s.pageFromResolution) + " paper " +
+           std::to_string(int(s.paper)) + " maxDpi " + std::to_string(s.maxDpi) +
+           " rightToLeft " + std::to_string(s.rightToLeft) + " spread " +
+           std::to_string(s.spread) + " outlineByFolder " + std::to_string(s.outlineByFolder);
+}
+
+// The same settings with one flag off.
+Settings Off(Settings settings, bool Settings::*flag)
+{
+    settings.*flag = false;
+    return settings;
+}
+
+// Settings with the paper and the resolution limit chosen.
+Settings WithChoices(Settings settings, PaperSize paper, int maxDpi)
+{
+    settings.paper = paper;
+    settings.maxDpi = maxDpi;
+    return settings;
 }
 
 // What the dialog showed just before it was closed.
@@ -68,6 +95,9 @@ struct DialogView {
     std::string marks;
     std::string enabled;
     std::wstring qualityText;
+    std::wstring choices;
+    std::string listsEnabled;
+    std::wstring items;        // every item of both lists, "A3,A4,...|..."
     bool seen = false;
     bool stayedOpen = false;   // after OkRefused's OK
     bool rangeShown = false;   // a balloon tip or a message box with the range
@@ -154,6 +184,40 @@ void Perform(HWND dialog, const Step& step)
     case Action::Type:
         SetWindowTextW(control, step.text);
         break;
+    case Action::Choose: {
+        const LRESULT index = SendMessageW(control, CB_FINDSTRINGEXACT, WPARAM(-1),
+                                           reinterpret_cast<LPARAM>(step.text));
+        ASSERT_NE(index, CB_ERR) << "no item " << testing::PrintToString(std::wstring(step.text));
+        SendMessageW(control, CB_SETCURSEL, WPARAM(index), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(step.id, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(control));
+        break;
+    }
+    }
+}
+
+std::wstring ItemText(HWND list, LRESULT index)
+{
+    wchar_t text[64] = {};
+    if (index < 0 || SendMessageW(list, CB_GETLBTEXTLEN, WPARAM(index), 0) >= 64)
+        return L"-";
+    SendMessageW(list, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void LookAtLists(HWND dialog, DialogView& view)
+{
+    HWND paper = GetDlgItem(dialog, IDC_PAPER);
+    for (HWND control : {GetWindow(paper, GW_HWNDPREV), paper, GetDlgItem(dialog, IDC_MAX_DPI)})
+        view.listsEnabled += IsWindowEnabled(control) ? '1' : '0';
+    for (int id : Lists) {
+        HWND list = GetDlgItem(dialog, id);
+        const wchar_t* separator = id == Lists[0] ? L"" : L"|";
+        view.choices += separator + ItemText(list, SendMessageW(list, CB_GETCURSEL, 0, 0));
+        view.items += separator;
+        const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT index = 0; index < count; ++index)
+            view.items += (index ? L"," : L"") + ItemText(list, index);
     }
 }
 
@@ -166,6 +230,7 @@ void LookAt(HWND dialog, DialogView& view)
     wchar_t text[128] = {};
     GetDlgItemTextW(dialog, IDC_QUALITY, text, 128);
     view.qualityText = text;
+    LookAtLists(dialog, view);
     view.seen = true;
 }
 
@@ -255,6 +320,15 @@ TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
     if (current.qualityText) {
         EXPECT_EQ(driver.view.qualityText, current.qualityText);
     }
+    if (current.choices) {
+        EXPECT_EQ(driver.view.choices, current.choices) << "chosen items";
+    }
+    if (current.listsEnabled) {
+        EXPECT_EQ(driver.view.listsEnabled, current.listsEnabled) << "enabled lists";
+    }
+    // Both lists offer the items, in its order, every time.
+    EXPECT_EQ(driver.view.items, L"A3,A4,A5,B4,B5,はがき,L判,2L判,Letter,Legal|"
+                                 L"元のまま,300 dpi,200 dpi,150 dpi,100 dpi");
     if (current.ending == Ending::OkRefused) {
         EXPECT_TRUE(driver.view.stayedOpen) << "OK left the dialog open";
         EXPECT_TRUE(driver.view.rangeShown) << "the range was shown";
@@ -265,48 +339,48 @@ TEST_P(SettingsDialogTest, ShowsAndStoresTheSettings)
 
 const DialogCase Cases[] = {
     {"LandscapeOpensCheckedAndEnabled", PageFlags({&Settings::landscape}, 90), {},
-     "0100000", "1111101", L" 90", Ending::Ok, PageFlags({&Settings::landscape}, 90)},
+     "0100000001", "1111101111", L" 90", Ending::Ok, PageFlags({&Settings::landscape}, 90)},
     // The flags keep their marks while the page takes the image's size, and OK keeps them.
     {"ImageSizeOpensFourDisabledWithTheirMarks", PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::alignTop}, 90), {},
-     "1101000", "1000011", L" 90", Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::alignTop}, 90)},
+     "1101000001", "1000011111", L" 90", Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::alignTop}, 90)},
     {"ClearingImageSizeEnablesFourWithTheirMarks", PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::noEnlarge}, 90),
      {{Action::Click, IDC_IMAGE_SIZE}},
-     "0110100", "1111101", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::noEnlarge}, 90)},
+     "0110100001", "1111101111", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::noEnlarge}, 90)},
     {"DisabledMarginKeepsItsMark", PageFlags({}, 90),
      {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}},
-     "1010000", "1000011", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::margin}, 90)},
+     "1010000001", "1000011111", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::margin}, 90)},
     {"AllFourStoredWhenEnabled", PageFlags({}, 90),
      {{Action::Click, IDC_LANDSCAPE}, {Action::Click, IDC_MARGIN}, {Action::Click, IDC_ALIGN_TOP},
       {Action::Click, IDC_NO_ENLARGE}},
-     "0111100", "1111101", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge}, 90)},
+     "0111100001", "1111101111", nullptr, Ending::Ok, PageFlags({&Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge}, 90)},
     {"CancelKeepsSettings", PageFlags({&Settings::landscape, &Settings::alignTop}, 70),
      {{Action::Click, IDC_MARGIN}, {Action::Click, IDC_IMAGE_SIZE}, {Action::Type, IDC_QUALITY, L"20"}},
-     "1111000", "1000011", L"20", Ending::Cancel, PageFlags({&Settings::landscape, &Settings::alignTop}, 70)},
+     "1111000001", "1000011111", L"20", Ending::Cancel, PageFlags({&Settings::landscape, &Settings::alignTop}, 70)},
     {"CloseBoxKeepsSettings", PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 55),
      {{Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_LANDSCAPE}, {Action::Type, IDC_QUALITY, L"20"}},
-     "0110100", "1111101", L"20", Ending::CloseBox, PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 55)},
+     "0110100001", "1111101111", L"20", Ending::CloseBox, PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 55)},
     // The resolution box goes with the image-size page, the other way round from the
     // four; disabled, it keeps its mark and OK keeps it.
     {"ResolutionOpensEnabledWithImageSize", PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution, &Settings::lossless}, 90), {},
-     "1000011", "1000011", L" 90", Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution, &Settings::lossless}, 90)},
+     "1000011001", "1000011111", L" 90", Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution, &Settings::lossless}, 90)},
     {"ResolutionOpensDisabledWithoutImageSize", PageFlags({&Settings::pageFromResolution}, 90), {},
-     "0000010", "1111101", L" 90", Ending::Ok, PageFlags({&Settings::pageFromResolution}, 90)},
+     "0000010001", "1111101111", L" 90", Ending::Ok, PageFlags({&Settings::pageFromResolution}, 90)},
     {"CheckingImageSizeEnablesResolution", PageFlags({}, 90),
      {{Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_PAGE_FROM_RESOLUTION}},
-     "1000010", "1000011", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution}, 90)},
+     "1000010001", "1000011111", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution}, 90)},
     {"ClearingImageSizeDisablesResolutionWithItsMark", PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution}, 90),
      {{Action::Click, IDC_IMAGE_SIZE}},
-     "0000010", "1111101", nullptr, Ending::Ok, PageFlags({&Settings::pageFromResolution}, 90)},
+     "0000010001", "1111101111", nullptr, Ending::Ok, PageFlags({&Settings::pageFromResolution}, 90)},
     // Lossless applies to either page.
     {"LosslessCheckedWithImageSize", PageFlags({&Settings::imageSizePage}, 90),
      {{Action::Click, IDC_LOSSLESS}},
-     "1000001", "1000011", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::lossless}, 90)},
+     "1000001001", "1000011111", nullptr, Ending::Ok, PageFlags({&Settings::imageSizePage, &Settings::lossless}, 90)},
     {"LosslessClearedWithoutImageSize", PageFlags({&Settings::lossless}, 75),
      {{Action::Click, IDC_LOSSLESS}},
-     "0000000", "1111101", nullptr, Ending::Ok, PageFlags({}, 75)},
+     "0000000001", "1111101111", nullptr, Ending::Ok, PageFlags({}, 75)},
     {"CancelKeepsLosslessAndResolution", PageFlags({&Settings::lossless}, 90),
      {{Action::Click, IDC_LOSSLESS}, {Action::Click, IDC_IMAGE_SIZE}, {Action::Click, IDC_PAGE_FROM_RESOLUTION}},
-     "1000010", "1000011", nullptr, Ending::Cancel, PageFlags({&Settings::lossless}, 90)},
+     "1000010001", "1000011111", nullptr, Ending::Cancel, PageFlags({&Settings::lossless}, 90)},
     // A whole number from 0 to 100, blanks around it allowed.
     {"Quality75", {}, {{Action::Type, IDC_QUALITY, L"75"}}, nullptr, nullptr, nullptr, Ending::Ok,
      PageFlags({}, 75)},
@@ -336,11 +410,106 @@ const DialogCase Cases[] = {
     // Would wrap to a small number in 32 bits.
     {"QualityHugeRefused", {}, {{Action::Type, IDC_QUALITY, L"4294967346"}}, nullptr, nullptr,
      nullptr, Ending::OkRefused, PageFlags({}, 90)},
+    // The lists open on the stored paper and resolution, the book boxes on their marks.
+    {"ListsAndBookBoxesOpenAsStored",
+     WithChoices(PageFlags({&Settings::rightToLeft, &Settings::spread}), PaperSize::L, 150), {},
+     "0000000111", "1111101111", L" 90", Ending::Ok,
+     WithChoices(PageFlags({&Settings::rightToLeft, &Settings::spread}), PaperSize::L, 150),
+     L"L判|150 dpi", "111"},
+    // With the image's size the paper's list and its label are disabled, keeping the
+    // choice, which OK keeps; the resolution's list goes with either page.
+    {"ImageSizeOpensThePaperListDisabledWithItsChoice",
+     WithChoices(PageFlags({&Settings::imageSizePage}), PaperSize::B5, 200), {},
+     "1000000001", "1000011111", nullptr, Ending::Ok,
+     WithChoices(PageFlags({&Settings::imageSizePage}), PaperSize::B5, 200), L"B5|200 dpi", "001"},
+    {"ClearingImageSizeEnablesThePaperList",
+     WithChoices(PageFlags({&Settings::imageSizePage}), PaperSize::Letter, 0),
+     {{Action::Click, IDC_IMAGE_SIZE}, {Action::Choose, IDC_PAPER, L"Legal"}},
+     "0000000001", "1111101111", nullptr, Ending::Ok,
+     WithChoices(PageFlags({}), PaperSize::Legal, 0), L"Legal|元のまま", "111"},
+    {"CheckingImageSizeDisablesThePaperList", PageFlags({}),
+     {{Action::Click, IDC_IMAGE_SIZE}, {Action::Choose, IDC_MAX_DPI, L"100 dpi"}},
+     "1000000001", "1000011111", nullptr, Ending::Ok,
+     WithChoices(PageFlags({&Settings::imageSizePage}), PaperSize::A4, 100), L"A4|100 dpi", "001"},
+    {"OkStoresTheChoicesAndTheBookBoxes", PageFlags({}),
+     {{Action::Choose, IDC_PAPER, L"2L判"}, {Action::Choose, IDC_MAX_DPI, L"200 dpi"},
+      {Action::Click, IDC_RIGHT_TO_LEFT}, {Action::Click, IDC_SPREAD},
+      {Action::Click, IDC_OUTLINE_BY_FOLDER}},
+     "0000000110", "1111101111", nullptr, Ending::Ok,
+     Off(WithChoices(PageFlags({&Settings::rightToLeft, &Settings::spread}), PaperSize::L2, 200),
+         &Settings::outlineByFolder),
+     L"2L判|200 dpi", "111"},
+    {"CancelKeepsTheChoicesAndTheBookBoxes",
+     WithChoices(PageFlags({&Settings::spread}), PaperSize::Hagaki, 300),
+     {{Action::Choose, IDC_PAPER, L"A3"}, {Action::Choose, IDC_MAX_DPI, L"元のまま"},
+      {Action::Click, IDC_RIGHT_TO_LEFT}, {Action::Click, IDC_SPREAD},
+      {Action::Click, IDC_OUTLINE_BY_FOLDER}},
+     "0000000100", "1111101111", nullptr, Ending::Cancel,
+     WithChoices(PageFlags({&Settings::spread}), PaperSize::Hagaki, 300), L"A3|元のまま", "111"},
+    {"CloseBoxKeepsTheChoices", WithChoices(PageFlags({}), PaperSize::A5, 0),
+     {{Action::Choose, IDC_PAPER, L"B4"}, {Action::Choose, IDC_MAX_DPI, L"150 dpi"},
+      {Action::Click, IDC_RIGHT_TO_LEFT}},
+     nullptr, nullptr, nullptr, Ending::CloseBox, WithChoices(PageFlags({}), PaperSize::A5, 0),
+     L"B4|150 dpi"},
+    {"QualityRefusedStoresNoChoice", PageFlags({}),
+     {{Action::Choose, IDC_PAPER, L"A3"}, {Action::Click, IDC_SPREAD},
+      {Action::Type, IDC_QUALITY, L"abc"}},
+     nullptr, nullptr, nullptr, Ending::OkRefused, PageFlags({})},
+    // A resolution the list does not offer is shown as no choice, and OK keeps it.
+    {"UnofferedResolutionIsKept", WithChoices(PageFlags({}), PaperSize::A4, 123), {},
+     nullptr, nullptr, nullptr, Ending::Ok, WithChoices(PageFlags({}), PaperSize::A4, 123),
+     L"A4|-"},
 };
+
+// Each item of each list, chosen and stored: the value it stands for.
+std::vector<DialogCase> ItemCases()
+{
+    struct PaperItem {
+        const char* name;
+        const wchar_t* text;
+        PaperSize paper;
+    };
+    static const PaperItem papers[] = {
+        {"A3", L"A3", PaperSize::A3},          {"A4", L"A4", PaperSize::A4},
+        {"A5", L"A5", PaperSize::A5},          {"B4", L"B4", PaperSize::B4},
+        {"B5", L"B5", PaperSize::B5},          {"Hagaki", L"はがき", PaperSize::Hagaki},
+        {"L", L"L判", PaperSize::L},           {"L2", L"2L判", PaperSize::L2},
+        {"Letter", L"Letter", PaperSize::Letter}, {"Legal", L"Legal", PaperSize::Legal},
+    };
+    struct DpiItem {
+        const char* name;
+        const wchar_t* text;
+        int maxDpi;
+    };
+    static const DpiItem resolutions[] = {
+        {"Original", L"元のまま", 0}, {"Dpi300", L"300 dpi", 300}, {"Dpi200", L"200 dpi", 200},
+        {"Dpi150", L"150 dpi", 150},  {"Dpi100", L"100 dpi", 100},
+    };
+    std::vector<DialogCase> cases;
+    // From another choice, so that each item is a change.
+    for (const PaperItem& item : papers) {
+        const PaperSize from = item.paper == PaperSize::A4 ? PaperSize::Legal : PaperSize::A4;
+        cases.push_back({std::string("ChoosePaper") + item.name, WithChoices(PageFlags({}), from, 300),
+                         {{Action::Choose, IDC_PAPER, item.text}}, nullptr, nullptr, nullptr,
+                         Ending::Ok, WithChoices(PageFlags({}), item.paper, 300)});
+    }
+    for (const DpiItem& item : resolutions) {
+        const int from = item.maxDpi == 150 ? 0 : 150;
+        cases.push_back({std::string("ChooseResolution") + item.name, WithChoices(PageFlags({}), PaperSize::B4, from),
+                         {{Action::Choose, IDC_MAX_DPI, item.text}}, nullptr, nullptr, nullptr,
+                         Ending::Ok, WithChoices(PageFlags({}), PaperSize::B4, item.maxDpi)});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, SettingsDialogTest, testing::ValuesIn(ItemCases()),
+                         [](const testing::TestParamInfo<DialogCase>& info) {
+                             return info.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsDialogTest, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<DialogCase>& info) {
-                             return std::string(info.param.name);
+                             return info.param.name;
                          });
 
 }  // namespace

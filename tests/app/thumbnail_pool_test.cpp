@@ -20,7 +20,8 @@ class ThumbnailPoolTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = (fs::temp_directory_path() / L"qw_thumbnail_pool").wstring();
+        folder_ = (fs::temp_directory_path() /
+                   (L"qw_thumbnail_pool_" + std::to_wstring(GetCurrentProcessId()))).wstring();
         RemoveTree(folder_);
         fs::create_directories(folder_);
         receiver_ = CreateHiddenOwner(L"QwThumbnailPoolReceiver");

@@ -73,6 +73,7 @@ inline std::wstring ClassName(std::wstring raw)
     if (raw == L"#129") return L"EDIT";
     if (raw == L"#130") return L"STATIC";
     if (raw == L"#131") return L"LISTBOX";
+    if (raw == L"#133") return L"COMBOBOX";
     for (wchar_t& c : raw)
         c = static_cast<wchar_t>(std::towupper(c));
     return raw;

@@ -686,4 +686,48 @@ TEST_F(AssembleTest, PagesFollowTheLayoutSettings)
         EXPECT_TRUE(Created(list, c.settings, Output(c.output)));
 }
 
+// Every paper in both orientations, each with the picture centred or at the top, with
+// and without the margin, and never enlarged, without the margin and with it (where L判
+// is too small for the picture): check_assembly.py reads each page's size and finds the
+// red picture on it, wide and turned a quarter to stand tall.
+TEST_F(AssembleTest, EveryPaperInBothOrientations)
+{
+    struct Paper {
+        PaperSize paper;
+        const char* name;   // the settings file's
+    };
+    const Paper papers[] = {
+        {PaperSize::A3, "A3"},     {PaperSize::A4, "A4"},         {PaperSize::A5, "A5"},
+        {PaperSize::B4, "B4"},     {PaperSize::B5, "B5"},         {PaperSize::Hagaki, "hagaki"},
+        {PaperSize::L, "L"},       {PaperSize::L2, "2L"},         {PaperSize::Letter, "Letter"},
+        {PaperSize::Legal, "Legal"},
+    };
+    const PageFormatCase placements[] = {
+        {"centred", PageFlags({})},
+        {"top", PageFlags({&Settings::alignTop})},
+        {"margin", PageFlags({&Settings::margin})},
+        {"margin_top", PageFlags({&Settings::margin, &Settings::alignTop})},
+        {"no_enlarge", PageFlags({&Settings::noEnlarge})},
+        {"no_enlarge_margin_top", PageFlags({&Settings::noEnlarge, &Settings::margin, &Settings::alignTop})},
+    };
+    const std::wstring folder = CheckFolder(L"papers");
+    const std::wstring red = Source(L"red.png", L"red.png");
+    const std::vector<SourceEntry> list = {SourceEntry(red), SourceEntry(red, 1)};
+    for (const Paper& paper : papers) {
+        for (bool landscape : {false, true}) {
+            for (const PageFormatCase& placement : placements) {
+                Settings settings = placement.settings;
+                settings.paper = paper.paper;
+                settings.landscape = landscape;
+                const std::string name = std::string("paper_") + paper.name +
+                                         (landscape ? "_landscape_" : "_portrait_") +
+                                         placement.name;
+                const std::wstring output = Join(folder, Widen(name) + L".pdf");
+                EXPECT_EQ(AssemblePdf(list, settings, output.c_str(), work.c_str()).outcome,
+                          AssemblyOutcome::created) << name;
+            }
+        }
+    }
+}
+
 }  // namespace

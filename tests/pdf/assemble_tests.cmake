@@ -36,3 +36,15 @@ quirewick_test(pngsuite_test SOURCES pngsuite_test.cpp LIBS qw_pdf FIXTURES_SETU
 target_compile_definitions(pngsuite_test PRIVATE QW_PNGSUITE=L"Z:${pngsuite}")
 quirewick_host_check(pngsuite_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_pngsuite.sh
                      ARGS ${CMAKE_BINARY_DIR}/testout/pngsuite_test REQUIRES pngsuite_pdfs)
+
+# WebP files (tests/imaging/webp_inputs.py) in lossless and quality-95 PDFs, compared on
+# the host with their sources composed on white.
+set(webp_inputs ${CMAKE_BINARY_DIR}/testout/webp_inputs)
+quirewick_test(webp_pages_test SOURCES webp_pages_test.cpp LIBS qw_pdf FIXTURES_SETUP webp_pdfs)
+set_property(TEST webp_pages_test APPEND PROPERTY FIXTURES_REQUIRED webp_inputs)
+target_compile_definitions(webp_pages_test PRIVATE QW_WEBP_INPUTS=L"Z:${webp_inputs}")
+add_test(NAME webp_pages_check
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_webp_pages.py
+                 ${CMAKE_BINARY_DIR}/testout/webp_pages_test ${webp_inputs})
+set_tests_properties(webp_pages_check PROPERTIES FIXTURES_REQUIRED "webp_pdfs;webp_inputs"
+                     TIMEOUT 300)

@@ -284,5 +284,105 @@ for name in turned:
             sides = sides[::-1]
         expect_pages(path, [sides])
 
+
+# The papers, upright, in millimetres as their standards give them (ISO 216's A, JIS
+# P 0138's B, Japan Post's postcard, the photo prints L and 2L, ANSI's Letter and
+# Legal in inches); a page measures them in points rounded to the nearest.
+PAPERS_MM = {"A3": (297, 420), "A4": (210, 297), "A5": (148, 210), "B4": (257, 364),
+             "B5": (182, 257), "hagaki": (100, 148), "L": (89, 127), "2L": (127, 178),
+             "Letter": (8.5 * 25.4, 11 * 25.4), "Legal": (8.5 * 25.4, 14 * 25.4)}
+PLACEMENTS = ("centred", "top", "margin", "margin_top", "no_enlarge", "no_enlarge_margin_top")
+
+
+def paper_points(paper, landscape):
+    sides = tuple(int(mm * 72 / 25.4 + 0.5) for mm in PAPERS_MM[paper])
+    return sides[::-1] if landscape else sides
+
+
+def dark_boxes(name):
+    """Each page at a pixel a point, in grey: the box (left, top, width, height) of its
+    pixels darker than half, the red picture's on white."""
+    with tempfile.TemporaryDirectory() as folder:
+        code, _, stderr = run("pdftoppm", "-gray", "-r", "72", pdf(name),
+                              os.path.join(folder, "page"))
+        if code != 0 or stderr.strip():
+            fail(f"{name}: pdftoppm: {stderr}")
+            return []
+        boxes = []
+        dark = bytes(1 if value < 166 else 0 for value in range(256))
+        for page in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, page), "rb") as pgm:
+                data = pgm.read()
+            fields = re.match(rb"P5\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+            width, height = int(fields.group(1)), int(fields.group(2))
+            marks = data[fields.end():].translate(dark)
+            rows = [y for y in range(height) if 1 in marks[y * width:(y + 1) * width]]
+            if not rows:
+                boxes.append(None)
+                continue
+            left = min(marks.find(1, y * width, (y + 1) * width) - y * width for y in rows)
+            right = max(marks.rfind(1, y * width, (y + 1) * width) - y * width for y in rows)
+            boxes.append((left, rows[0], right - left + 1, rows[-1] - rows[0] + 1))
+        return boxes
+
+
+def check_placement(name, page, box, picture, placement):
+    """The picture's box on a page: inside the margin, its sides in the picture's
+    proportion, across the room it has (or its own size, never enlarged, where that
+    fits), centred across, and centred or at the top down the page. Within 2 pixels:
+    a draw size is the ceiling of its product, one point over where that product comes
+    a hair above the whole number (the layout's rule), and poppler covers the pixels an
+    image's edge touches."""
+    width, height = page
+    margin = 36 if "margin" in placement else 0
+    room = (width - 2 * margin, height - 2 * margin)
+    if box is None:
+        fail(f"{name}: no picture on a page for {picture}")
+        return
+    left, top, w, h = box
+    right, bottom = width - left - w, height - top - h
+    problems = []
+    if min(left, top, right, bottom) < margin - 2:
+        problems.append("outside the margin")
+    if abs(h - w * picture[1] / picture[0]) > 2 and abs(w - h * picture[0] / picture[1]) > 2:
+        problems.append("out of proportion")
+    natural = "no_enlarge" in placement and picture[0] <= room[0] and picture[1] <= room[1]
+    if natural:
+        if abs(w - picture[0]) > 2 or abs(h - picture[1]) > 2:
+            problems.append("not at its own size")
+    elif abs(w - room[0]) > 2 and abs(h - room[1]) > 2:
+        problems.append("not across its room")
+    if abs(left - right) > 2:
+        problems.append("not centred across")
+    if placement.endswith("top") and abs(top - margin) > 2:
+        problems.append("not at the top")
+    if not placement.endswith("top") and abs(top - bottom) > 2:
+        problems.append("not centred down")
+    if problems:
+        fail(f"{name}: the {picture[0]} x {picture[1]} picture at {box} on {width} x "
+             f"{height}: {', '.join(problems)}")
+
+
+papers = sorted(f for f in os.listdir(pdf("papers")) if f.endswith(".pdf"))
+expected_papers = sorted(f"paper_{paper}_{side}_{placement}.pdf" for paper in PAPERS_MM
+                         for side in ("portrait", "landscape") for placement in PLACEMENTS)
+if papers != expected_papers:
+    fail(f"papers: {len(papers)} PDFs, expected {len(expected_papers)}")
+for name in papers:
+    path = os.path.join("papers", name)
+    paper, side, placement = re.match(r"paper_(\w+?)_(portrait|landscape)_(\w+)\.pdf", name).groups()
+    page = paper_points(paper, side == "landscape")
+    check_structure(path)
+    sizes = page_sizes(path)
+    if sizes != [page, page]:
+        fail(f"{path}: page sizes {sizes}, expected {page} twice")
+    boxes = dark_boxes(path)
+    if len(boxes) != 2:
+        fail(f"{path}: {len(boxes)} pages rendered")
+        continue
+    # The 200 x 100 picture, then the same turned a quarter.
+    for box, picture in zip(boxes, [(200, 100), (100, 200)]):
+        check_placement(path, page, box, picture, placement)
+
 print(f"{'FAILED' if failures else 'passed'}: {len(failures)} problems")
 sys.exit(1 if failures else 0)

@@ -7,6 +7,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from ppm_file import read_ppm  # noqa: E402
+
 out_dir = sys.argv[1]
 failures = []
 
@@ -18,14 +21,6 @@ def fail(message):
 
 def run(*command):
     return subprocess.run(command, capture_output=True)
-
-
-def read_ppm(path):
-    with open(path, "rb") as file:
-        data = file.read()
-    parts = data.split(maxsplit=4)
-    width, height = int(parts[1]), int(parts[2])
-    return width, height, parts[4][: width * height * 3]
 
 
 def rgb_of(path):

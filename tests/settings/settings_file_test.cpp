@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -32,7 +34,9 @@ static std::ostream& operator<<(std::ostream& out, const Settings& s)
     return out << "imageSizePage " << s.imageSizePage << " landscape " << s.landscape
                << " margin " << s.margin << " alignTop " << s.alignTop << " noEnlarge "
                << s.noEnlarge << " quality " << s.quality << " lossless " << s.lossless
-               << " pageFromResolution " << s.pageFromResolution;
+               << " pageFromResolution " << s.pageFromResolution << " paper "
+               << int(s.paper) << " maxDpi " << s.maxDpi << " rightToLeft " << s.rightToLeft
+               << " spread " << s.spread << " outlineByFolder " << s.outlineByFolder;
 }
 
 namespace {
@@ -87,6 +91,38 @@ const std::vector<std::string> TableOrder = {
     "preview_x", "preview_y", "preview_width", "preview_height", "size",    "yoko",
     "yohaku",    "ue",        "noZoom",        "quality",        "lossless", "dpi",
     "paper",     "max_dpi",   "r2l",           "spread",         "outline"};
+
+// The flag keys, each with its field.
+struct FlagKeyCase {
+    const char* key;
+    bool Settings::*field;
+};
+const FlagKeyCase FlagKeys[] = {
+    {"size", &Settings::imageSizePage},     {"yoko", &Settings::landscape},
+    {"yohaku", &Settings::margin},          {"ue", &Settings::alignTop},
+    {"noZoom", &Settings::noEnlarge},       {"lossless", &Settings::lossless},
+    {"dpi", &Settings::pageFromResolution}, {"r2l", &Settings::rightToLeft},
+    {"spread", &Settings::spread},          {"outline", &Settings::outlineByFolder},
+};
+
+// Every flag off, bookmarks by folder too, which are on by default.
+Settings NoFlags(int quality = 90)
+{
+    Settings settings = PageFlags({}, quality);
+    settings.outlineByFolder = false;
+    return settings;
+}
+
+Settings WithFlags(std::initializer_list<bool Settings::*> on, PaperSize paper, int maxDpi,
+                   int quality = 90)
+{
+    Settings settings = NoFlags(quality);
+    for (bool Settings::*flag : on)
+        settings.*flag = true;
+    settings.paper = paper;
+    settings.maxDpi = maxDpi;
+    return settings;
+}
 
 struct Snapshot {
     PreviewPlacement placement;
@@ -176,7 +212,7 @@ TEST_F(SettingsFileTest, WithoutAFileEverythingTakesItsDefault)
     EXPECT_EQ(GetFileAttributesW(file_.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(SettingsFileTest, FirstSaveWritesTheTwelveKeysInOrder)
+TEST_F(SettingsFileTest, FirstSaveWritesTheSeventeenKeysInOrder)
 {
     const Snapshot defaults = Reload();
     PlacePreview(defaults.placement.preview_x, defaults.placement.preview_y,
@@ -194,39 +230,129 @@ TEST_F(SettingsFileTest, FirstSaveWritesTheTwelveKeysInOrder)
     EXPECT_EQ(SectionKeys(text, "SystemSetting"), expected) << text;
 }
 
-struct FlagCase {
-    const char* text;
-    int value;
+// A file from before the paper, the resolution and the book's keys gives the pages it
+// gave: A4, the pictures as they are, no binding or spread; bookmarks by folder on.
+TEST_F(SettingsFileTest, FileWithoutTheNewerKeysReadsThemAsTheirDefaults)
+{
+    WriteText("[SystemSetting]\r\npreview_x= 10\r\npreview_y= 10\r\npreview_width= 320\r\n"
+              "preview_height= 180\r\nsize=OFF\r\nyoko=ON\r\nyohaku=ON\r\nue=OFF\r\n"
+              "noZoom=OFF\r\nquality= 85\r\nlossless=OFF\r\ndpi=OFF\r\n");
+    const Settings loaded = Reload().settings;
+    EXPECT_EQ(loaded, (PageFlags({&Settings::landscape, &Settings::margin}, 85)));
+    EXPECT_EQ(loaded.paper, PaperSize::A4);
+    EXPECT_EQ(loaded.maxDpi, 0);
+    EXPECT_FALSE(loaded.rightToLeft);
+    EXPECT_FALSE(loaded.spread);
+    EXPECT_TRUE(loaded.outlineByFolder);
+}
+
+struct PaperCase {
+    const char* text;   // as the file holds it
+    PaperSize paper;
+    const char* saved;  // as a save writes it back
 };
 
-void PrintTo(const FlagCase& row, std::ostream* out)
+void PrintTo(const PaperCase& row, std::ostream* out)
 {
     *out << '"' << row.text << '"';
 }
 
-class FlagTextTest : public SettingsFileTest, public testing::WithParamInterface<FlagCase> {};
+class PaperKeyTest : public SettingsFileTest, public testing::WithParamInterface<PaperCase> {};
+
+TEST_P(PaperKeyTest, ReadsItsPaperAndWritesItBack)
+{
+    const PaperCase& row = GetParam();
+    WriteText(std::string("[SystemSetting]\r\npaper=") + row.text + "\r\n");
+    const Settings loaded = Reload().settings;
+    EXPECT_EQ(loaded.paper, row.paper);
+
+    DeleteFileW(file_.c_str());
+    settings_ = loaded;
+    Save();
+    const Keys keys = SectionKeys(ReadText(), "SystemSetting");
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), Keys::value_type("paper", row.saved)), 1);
+    EXPECT_EQ(Reload().settings.paper, row.paper);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, PaperKeyTest,
+    testing::Values(PaperCase{"A3", PaperSize::A3, "A3"}, PaperCase{"A4", PaperSize::A4, "A4"},
+                    PaperCase{"A5", PaperSize::A5, "A5"}, PaperCase{"B4", PaperSize::B4, "B4"},
+                    PaperCase{"B5", PaperSize::B5, "B5"},
+                    PaperCase{"hagaki", PaperSize::Hagaki, "hagaki"},
+                    PaperCase{"L", PaperSize::L, "L"}, PaperCase{"2L", PaperSize::L2, "2L"},
+                    PaperCase{"Letter", PaperSize::Letter, "Letter"},
+                    PaperCase{"Legal", PaperSize::Legal, "Legal"},
+                    // The names in another case, as a hand may type them.
+                    PaperCase{"b5", PaperSize::B5, "B5"},
+                    PaperCase{"HAGAKI", PaperSize::Hagaki, "hagaki"},
+                    PaperCase{"2l", PaperSize::L2, "2L"}));
+
+// A value that names no paper is A4, written back as A4.
+INSTANTIATE_TEST_SUITE_P(
+    Unknown, PaperKeyTest,
+    testing::Values(PaperCase{"", PaperSize::A4, "A4"}, PaperCase{"A6", PaperSize::A4, "A4"},
+                    PaperCase{"L2", PaperSize::A4, "A4"},
+                    PaperCase{"\xEF\xBC\xA1\xEF\xBC\x93", PaperSize::A4, "A4"},   // full-width A3
+                    PaperCase{"Letters", PaperSize::A4, "A4"},
+                    PaperCase{"はがき", PaperSize::A4, "A4"},
+                    PaperCase{"3", PaperSize::A4, "A4"}));
+
+TEST_F(SettingsFileTest, MissingPaperIsA4)
+{
+    WriteText("[SystemSetting]\r\nyoko=ON\r\n[Other]\r\npaper=A3\r\n");
+    EXPECT_EQ(Reload().settings.paper, PaperSize::A4);
+}
+
+// A key's text as the file holds it, and the value it is read as.
+struct TextCase {
+    const char* text;
+    int value;
+};
+
+void PrintTo(const TextCase& row, std::ostream* out)
+{
+    *out << '"' << row.text << '"';
+}
+
+class MaxDpiKeyTest : public SettingsFileTest, public testing::WithParamInterface<TextCase> {};
+
+// The resolutions the dialog offers read back; anything else keeps the pictures as
+// they are.
+TEST_P(MaxDpiKeyTest, ReadsAnOfferedResolutionOnly)
+{
+    WriteText(std::string("[SystemSetting]\r\nmax_dpi=") + GetParam().text + "\r\n");
+    EXPECT_EQ(Reload().settings.maxDpi, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, MaxDpiKeyTest,
+    testing::Values(TextCase{" 300", 300}, TextCase{"200", 200}, TextCase{" 150", 150},
+                    TextCase{"100", 100}, TextCase{" 0", 0}, TextCase{"72", 0},
+                    TextCase{"600", 0}, TextCase{"-150", 0}, TextCase{"abc", 0},
+                    TextCase{"", 0}));
+
+class FlagTextTest : public SettingsFileTest, public testing::WithParamInterface<TextCase> {};
 
 // Every flag key gets the same text, so a misspelt key shows as a wrong field.
 TEST_P(FlagTextTest, OnlyOnInAnyCaseReadsAsSet)
 {
     const std::string text = GetParam().text;
-    WriteText("[SystemSetting]\r\nsize=" + text + "\r\nyoko=" + text + "\r\nyohaku=" + text +
-              "\r\nue=" + text + "\r\nnoZoom=" + text + "\r\nlossless=" + text + "\r\ndpi=" +
-              text + "\r\n");
-    const Settings expected =
-        GetParam().value == 1
-            ? PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin,
-                         &Settings::alignTop, &Settings::noEnlarge, &Settings::lossless,
-                         &Settings::pageFromResolution})
-            : PageFlags({});
+    std::string file = "[SystemSetting]\r\n";
+    Settings expected = NoFlags();
+    for (const FlagKeyCase& flag : FlagKeys) {
+        file += std::string(flag.key) + "=" + text + "\r\n";
+        expected.*flag.field = GetParam().value == 1;
+    }
+    WriteText(file);
     EXPECT_EQ(Reload().settings, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FlagTextTest,
-                         testing::Values(FlagCase{"on", 1}, FlagCase{"On", 1}, FlagCase{"ON", 1},
-                                         FlagCase{"1", 0}, FlagCase{"yes", 0},
-                                         FlagCase{"TRUE", 0}, FlagCase{"", 0},
-                                         FlagCase{"OFF", 0}));
+                         testing::Values(TextCase{"on", 1}, TextCase{"On", 1}, TextCase{"ON", 1},
+                                         TextCase{"1", 0}, TextCase{"yes", 0},
+                                         TextCase{"TRUE", 0}, TextCase{"", 0},
+                                         TextCase{"OFF", 0}));
 
 struct RoundTripCase {
     const char* name;
@@ -264,15 +390,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Left of the primary screen, with a quality above 100.
         RoundTripCase{"left_of_screen", -300, 25, 400, 250, PageFlags({&Settings::imageSizePage, &Settings::margin, &Settings::noEnlarge}, 150), "-300"},
         RoundTripCase{"negative_quality", -5, -40, 200, 120, PageFlags({&Settings::landscape, &Settings::alignTop}, -5), "-5"},
-        RoundTripCase{"all_flags_set", 1200, 700, 640, 480, PageFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge, &Settings::lossless, &Settings::pageFromResolution}, 90), "1200"},
+        RoundTripCase{"all_flags_set", 1200, 700, 640, 480, WithFlags({&Settings::imageSizePage, &Settings::landscape, &Settings::margin, &Settings::alignTop, &Settings::noEnlarge, &Settings::lossless, &Settings::pageFromResolution, &Settings::rightToLeft, &Settings::spread, &Settings::outlineByFolder}, PaperSize::Legal, 100), "1200"},
         RoundTripCase{"lossless_without_image_size", 30, 40, 300, 200, PageFlags({&Settings::lossless, &Settings::margin}, 80), "30"},
         // Stored while the image-size page is off, as the dialog stores it.
-        RoundTripCase{"resolution_without_image_size", 30, 40, 300, 200, PageFlags({&Settings::pageFromResolution}, 90), "30"}));
-
-struct FlagKeyCase {
-    const char* key;
-    bool Settings::*field;
-};
+        RoundTripCase{"resolution_without_image_size", 30, 40, 300, 200, PageFlags({&Settings::pageFromResolution}, 90), "30"},
+        // Every flag off, bookmarks by folder too; a small paper and a limit.
+        RoundTripCase{"no_flags_on_hagaki", 30, 40, 300, 200, WithFlags({}, PaperSize::Hagaki, 150), "30"},
+        RoundTripCase{"book_on_b5", 30, 40, 300, 200, WithFlags({&Settings::rightToLeft, &Settings::spread}, PaperSize::B5, 300, 75), "30"},
+        RoundTripCase{"album_on_2l", 30, 40, 300, 200, WithFlags({&Settings::landscape, &Settings::outlineByFolder}, PaperSize::L2, 200), "30"}));
 
 void PrintTo(const FlagKeyCase& row, std::ostream* out)
 {
@@ -282,38 +407,32 @@ void PrintTo(const FlagKeyCase& row, std::ostream* out)
 class FlagKeyTest : public SettingsFileTest, public testing::WithParamInterface<FlagKeyCase> {};
 
 // A key read as another flag, or written under another's name, shows here: one key
-// ON, every other flag as it is by default (OFF, but for the bookmarks' ON), read and
-// then written back.
+// ON, every other flag key OFF, read and then written back.
 TEST_P(FlagKeyTest, EachKeyHoldsItsOwnFlag)
 {
     const FlagKeyCase& row = GetParam();
-    WriteText(std::string("[SystemSetting]\r\n") + row.key + "=ON\r\n");
-    EXPECT_EQ(Reload().settings, PageFlags({row.field}));
+    std::string file = "[SystemSetting]\r\n";
+    for (const FlagKeyCase& flag : FlagKeys)
+        file += std::string(flag.key) + (flag.key == row.key ? "=ON\r\n" : "=OFF\r\n");
+    WriteText(file);
+    Settings expected = NoFlags();
+    expected.*row.field = true;
+    EXPECT_EQ(Reload().settings, expected);
 
     DeleteFileW(file_.c_str());
-    settings_ = PageFlags({row.field});
+    settings_ = expected;
     Save();
     int flagKeys = 0;
     for (const auto& key : SectionKeys(ReadText(), "SystemSetting")) {
         if (key.second != "ON" && key.second != "OFF")
             continue;
         ++flagKeys;
-        const bool on = key.first == row.key || key.first == "outline";
-        EXPECT_EQ(key.second, on ? "ON" : "OFF") << key.first;
+        EXPECT_EQ(key.second, key.first == row.key ? "ON" : "OFF") << key.first;
     }
-    EXPECT_EQ(flagKeys, 10);
+    EXPECT_EQ(flagKeys, int(std::size(FlagKeys)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, FlagKeyTest,
-    testing::Values(FlagKeyCase{"size", &Settings::imageSizePage},
-                    FlagKeyCase{"yoko", &Settings::landscape},
-                    FlagKeyCase{"yohaku", &Settings::margin}, FlagKeyCase{"ue", &Settings::alignTop},
-                    FlagKeyCase{"noZoom", &Settings::noEnlarge},
-                    FlagKeyCase{"lossless", &Settings::lossless},
-                    FlagKeyCase{"dpi", &Settings::pageFromResolution},
-                    FlagKeyCase{"r2l", &Settings::rightToLeft},
-                    FlagKeyCase{"spread", &Settings::spread}));
+INSTANTIATE_TEST_SUITE_P(Keys, FlagKeyTest, testing::ValuesIn(FlagKeys));
 
 // Keys the file already holds stay where they are; only missing ones are appended,
 // in the table's order, and what is not ours is left alone.
