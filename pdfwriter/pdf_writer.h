@@ -148,16 +148,17 @@ FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page);
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t flags);
 
 // This writer's own extension: a save that goes on while the pages are made, so that
-// each page's image data are copied while they are fresh, and the document's memory
+// each page's image data are copied while they are fresh and the document's memory
 // does not grow with its pages. The first call starts the file; each call writes
-// through fileWrite every page not written yet, as its content was last generated and
-// with its images' data, and releases those pages (their handles become invalid).
-// FPDFPage_New then places a new page after them whatever its index. FPDF_SaveAsCopy,
-// given the same fileWrite, writes the pages left and ends the file, which has the
-// objects of a whole save, with the same numbers; only the catalog and the page tree,
-// which name every page, come after the pages. Returns false, and every later call
-// of either does too, at the first write that fails or referenced image data not as
-// loaded (as FPDF_SaveAsCopy), for another fileWrite, and once the file has ended.
+// through fileWrite every page not written yet, as its content was last generated,
+// with its images' data, and releases those pages (their handles become invalid). A
+// page made afterwards goes after them, whatever its index. FPDF_SaveAsCopy, given the
+// same fileWrite, then writes the pages left and ends the file: it holds the objects of
+// a whole save, byte for byte and with the same numbers, but the catalog and the page
+// tree, which name every page, come after the pages. Returns false for another
+// fileWrite and once the file has ended; at the first write that fails or referenced
+// image data not as loaded (as FPDF_SaveAsCopy), it returns false and so does every
+// later call of either.
 FPDF_BOOL FPDF_StreamPages(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite);
 
 // This writer's own extension: the document information dictionary (/Info).

@@ -1,14 +1,14 @@
 // The assembly with a resolution limit, and the floor of its work, in this process.
 // Usage:
-//   scale_bench create PHOTOS OUTPUT.pdf WORK_FOLDER PAPER DPI [lossless]
+//   resolution_bench create PHOTOS OUTPUT.pdf WORK_FOLDER PAPER DPI [lossless]
 //     one AssemblePdf of the JPEGs in the folder PHOTOS, in name order, on PAPER (A4 or
 //     L) at DPI (0: as they are); prints seconds, pages, the outcome and the working set
 //     before and at the peak
-//   scale_bench floor PHOTOS WORK_FOLDER PAPER DPI
+//   resolution_bench floor PHOTOS WORK_FOLDER PAPER DPI
 //     what no assembly at that limit can do without: each JPEG decoded by libjpeg-turbo
 //     at the DCT scale the assembly takes and that many of its pixels encoded at the
 //     default quality, on as many threads as the assembly's workers; prints seconds
-// Driven by bench/scale_bench.sh.
+// Driven by bench/resolution_bench.sh.
 #include <windows.h>
 #include <objbase.h>
 #include <psapi.h>
@@ -177,8 +177,8 @@ int wmain(int argc, wchar_t** argv)
     } else if (mode == L"floor" && argc == 6) {
         status = Floor(PhotosIn(argv[2]), argv[3], BenchSettings(argv[4], argv[5], false));
     } else {
-        std::fprintf(stderr, "usage: scale_bench create PHOTOS OUTPUT.pdf WORK PAPER DPI [lossless]\n"
-                             "       scale_bench floor PHOTOS WORK PAPER DPI\n");
+        std::fprintf(stderr, "usage: resolution_bench create PHOTOS OUTPUT.pdf WORK PAPER DPI [lossless]\n"
+                             "       resolution_bench floor PHOTOS WORK PAPER DPI\n");
     }
     CoUninitialize();
     return status;

@@ -1,9 +1,9 @@
 #!/bin/bash
-# scale_bench.sh [BUILD_DIR [RUNS]]: Create at a resolution limit, on 40 and 200 photos of
+# resolution_bench.sh [BUILD_DIR [RUNS]]: Create at a resolution limit, on 40 and 200 photos of
 # 4000 x 3000 at quality 92 (scripts/make_plasma.py), on A4 at 150 dpi, against in the
 # same run: ImageMagick's per-photo convert -resize to the same size followed by img2pdf;
 # the floor of the work (libjpeg-turbo's scaled decode and the encode of as many pixels
-# on as many threads, bench/scale_bench.cpp); and the byte-for-byte PDF of the same
+# on as many threads, bench/resolution_bench.cpp); and the byte-for-byte PDF of the same
 # photos. Create and the floor run RUNS times each (default 5), in turns, and the fastest
 # of each counts, so that a machine busy with other work now and then spoils no ratio.
 # Prints times, ratios, sizes and the peak working set above the idle one.
@@ -13,9 +13,9 @@ tree=$here
 build=${1:-${QUIREWICK_BUILD:-$here/build}/bench}
 runs=${2:-5}
 . "$here/bench/bench_build.sh"
-build_bench scale_bench
+build_bench resolution_bench
 
-corpus=$build/scale_corpus
+corpus=$build/resolution_corpus
 if [ ! -f "$corpus/.complete" ]; then
     rm -rf "$corpus"
     mkdir -p "$corpus/jpeg40" "$corpus/jpeg200"
@@ -38,7 +38,7 @@ windows() { local path="Z:$1"; echo "${path//\//\\}"; }
 field() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
 fastest() { [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ] && echo "$2" || echo "$1"; }
-bench() { "$build/wine-run.sh" "$build/bench/scale_bench.exe" "$@" | tr -d '\r'; }
+bench() { "$build/wine-run.sh" "$build/bench/resolution_bench.exe" "$@" | tr -d '\r'; }
 
 # The 4000 x 3000 photos on A4 at 150 dpi: 595 points are 8.26 inches, 1240 pixels.
 size=1240x930
