@@ -177,8 +177,9 @@ int wmain(int argc, wchar_t** argv)
     } else if (mode == L"floor" && argc == 6) {
         status = Floor(PhotosIn(argv[2]), argv[3], BenchSettings(argv[4], argv[5], false));
     } else {
-        std::fprintf(stderr, "usage: resolution_bench create PHOTOS OUTPUT.pdf WORK PAPER DPI [lossless]\n"
-                             "       resolution_bench floor PHOTOS WORK PAPER DPI\n");
+        std::fprintf(stderr,
+                     "usage: resolution_bench create PHOTOS OUTPUT.pdf WORK PAPER DPI [lossless]\n"
+                     "       resolution_bench floor PHOTOS WORK PAPER DPI\n");
     }
     CoUninitialize();
     return status;

@@ -1,10 +1,10 @@
 #!/bin/bash
-# resolution_bench.sh [BUILD_DIR [RUNS]]: Create at a resolution limit, on 40 and 200 photos of
-# 4000 x 3000 at quality 92 (scripts/make_plasma.py), on A4 at 150 dpi, against in the
-# same run: ImageMagick's per-photo convert -resize to the same size followed by img2pdf;
-# the floor of the work (libjpeg-turbo's scaled decode and the encode of as many pixels
-# on as many threads, bench/resolution_bench.cpp); and the byte-for-byte PDF of the same
-# photos. Create and the floor run RUNS times each (default 5), in turns, and the fastest
+# resolution_bench.sh [BUILD_DIR [RUNS]]: Create at a resolution limit, on 40 and 200
+# photos of 4000 x 3000 at quality 92 (scripts/make_plasma.py), on A4 at 150 dpi,
+# against, in the same run: ImageMagick's per-photo convert -resize to the same size
+# followed by img2pdf; the floor of the work (libjpeg-turbo's scaled decode and the
+# encode of as many pixels on as many threads, bench/resolution_bench.cpp); and the
+# byte-for-byte PDF of the same photos. Create and the floor run RUNS times each (default 5), in turns, and the fastest
 # of each counts, so that a machine busy with other work now and then spoils no ratio.
 # Prints times, ratios, sizes and the peak working set above the idle one.
 set -eu
