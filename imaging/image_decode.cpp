@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "imaging/dib_section.h"
+#include "imaging/file_access.h"
+#include "imaging/patched_stream.h"
 #include "imaging/webp_source.h"
+#include "pdfwriter/tiff_directories.h"
 #include "platform/handles.h"
 #include "platform/long_path.h"
 
@@ -134,7 +137,44 @@ HRESULT CopyToSection(const ImageSource& image, const DecodeLimits& limits, HBIT
     return S_OK;
 }
 
+// Where a TIFF file's chain links back: the link field's offset in the file and its
+// size. False for any other file, and for a TIFF whose chain ends otherwise.
+bool FindLinkBack(const wchar_t* path, uint64_t& linkField, size_t& size)
+{
+    FPDF_FILEACCESS access{};
+    const FileHandle file = OpenFileAccess(path, access);
+    TiffStructure tiff;
+    if (!file || !OpenTiffStructure(access, 0, access.m_FileLen, tiff) ||
+        !FindTiffLinkBack(tiff, linkField))
+        return false;
+    size = TiffOffsetSize(tiff);
+    return true;
+}
+
 }  // namespace
+
+HRESULT CreateImageDecoder(IWICImagingFactory* factory, const wchar_t* path,
+                           IWICBitmapDecoder** decoder)
+{
+    uint64_t linkField = 0;
+    size_t linkSize = 0;
+    if (!FindLinkBack(path, linkField, linkSize))
+        return factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
+                                                  GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  decoder);
+    ComPtr<IWICStream> file;
+    HRESULT status = factory->CreateStream(&file);
+    if (SUCCEEDED(status))
+        status = file->InitializeFromFilename(ExtendedLengthPath(path).c_str(), GENERIC_READ);
+    const unsigned char chainEnd[8] = {};
+    ComPtr<IStream> cut;
+    if (SUCCEEDED(status))
+        status = CreatePatchedStream(file.Get(), linkField, chainEnd, linkSize, &cut);
+    if (FAILED(status))
+        return status;
+    return factory->CreateDecoderFromStream(cut.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                            decoder);
+}
 
 HRESULT CreateImagingFactory(IWICImagingFactory** factory)
 {
@@ -165,10 +205,7 @@ HRESULT OpenImageSource(IWICImagingFactory* factory, const wchar_t* path, UINT f
             return status;
         return OpenWebpImage(factory, std::move(webp), frameIndex, limits, image);
     }
-    status = factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
-                                                        GENERIC_READ,
-                                                        WICDecodeMetadataCacheOnDemand,
-                                                        &image.decoder);
+    status = CreateImageDecoder(factory, path, &image.decoder);
     if (SUCCEEDED(status))
         status = image.decoder->GetFrame(frameIndex, &image.frame);
     FrameSize& own = image.own;

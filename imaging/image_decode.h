@@ -50,6 +50,14 @@ struct ImageSource {
     uint64_t heldReadInRows = 0;
 };
 
+// The platform decoder of the image file at path (of any length), reading it on
+// demand. A TIFF whose chain of directories links back (tiff_directories.h) is read
+// through a stream on which that link says the chain ends, so that the decoder meets
+// each page once: given the file as it is, Wine's decoder counts such a chain 65,535
+// frames and walks the loop at every open. The caller releases *decoder.
+HRESULT CreateImageDecoder(IWICImagingFactory* factory, const wchar_t* path,
+                           IWICBitmapDecoder** decoder);
+
 // Opens frame frameIndex (0 the first) of the image file at path (of any length) as
 // image. The result of the first step that failed; WINCODEC_ERR_FRAMEMISSING for a
 // frame the file does not have, WINCODEC_ERR_IMAGESIZEOUTOFRANGE for one without

@@ -2,9 +2,12 @@
 
 #include <wrl/client.h>
 
+#include <algorithm>
+
+#include "imaging/file_access.h"
 #include "imaging/image_decode.h"
 #include "imaging/webp_source.h"
-#include "platform/long_path.h"
+#include "pdfwriter/tiff_directories.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -35,9 +38,7 @@ OpenedImage OpenImage(IWICImagingFactory* givenFactory, const wchar_t* path)
         return image;
     ComPtr<IWICBitmapDecoder> decoder;
     // Only the container is read here, not the frames' metadata.
-    if (FAILED(factory->CreateDecoderFromFilename(ExtendedLengthPath(path).c_str(), nullptr,
-                                                  GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  &decoder)))
+    if (FAILED(CreateImageDecoder(factory, path, &decoder)))
         return image;
     UINT frameCount = 0;
     if (FAILED(decoder->GetFrameCount(&frameCount)) ||
@@ -57,7 +58,14 @@ UINT CountImageFrames(IWICImagingFactory* factory, const wchar_t* path)
 UINT CountImagePages(IWICImagingFactory* factory, const wchar_t* path)
 {
     const OpenedImage image = OpenImage(factory, path);
-    if (image.frameCount == 0 || image.containerFormat == GUID_ContainerFormatTiff)
-        return image.frameCount;
-    return 1;
+    if (image.frameCount == 0)
+        return 0;
+    if (image.containerFormat != GUID_ContainerFormatTiff)
+        return 1;
+    // Whatever a decoder counts past the pages the file holds (the walk's rule is ours,
+    // a decoder's may be looser), only those are pages.
+    FPDF_FILEACCESS access{};
+    const FileHandle file = OpenFileAccess(path, access);
+    const UINT walked = file ? CountTiffPages(access) : 0;
+    return std::min(image.frameCount, walked);
 }

@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/long_path.h"
 #include "imaging/dib_section.h"
-#include "platform/handles.h"
+#include "imaging/file_access.h"
 #include "pdfwriter/exif_reader.h"
 
 namespace {
@@ -48,17 +47,6 @@ constexpr SourceMap kSourceMaps[9] = {
     {true, false, false},  {true, false, true},  {true, true, true},     // 5, 6, 7
     {true, true, false},                                                // 8
 };
-
-// The writer's block reads from an open file handle.
-int ReadFileBlock(void* param, uint32_t position, unsigned char* buffer, uint32_t size)
-{
-    HANDLE file = static_cast<HANDLE>(param);
-    LARGE_INTEGER offset = {};
-    offset.QuadPart = position;
-    DWORD read = 0;
-    return SetFilePointerEx(file, offset, nullptr, FILE_BEGIN) &&
-           ReadFile(file, buffer, size, &read, nullptr) && read == size;
-}
 
 }  // namespace
 
@@ -116,15 +104,10 @@ bool ComposeOnWhite(HBITMAP image)
 
 int ReadImageFileOrientation(const wchar_t* path)
 {
-    const FileHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file || !GetFileSizeEx(file.get(), &size))
+    FPDF_FILEACCESS access{};
+    const FileHandle file = OpenFileAccess(path, access);
+    if (!file)
         return 1;
-    // The header sits at the front; a longer file is walked in its first 4 GiB.
-    const uint32_t length = size.QuadPart > UINT32_MAX ? UINT32_MAX : uint32_t(size.QuadPart);
-    const FPDF_FILEACCESS access{length, ReadFileBlock, file.get()};
     return ReadJpegOrientation(access);
 }
 

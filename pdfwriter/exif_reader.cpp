@@ -6,6 +6,7 @@
 
 #include "pdfwriter/jpeg_markers.h"
 #include "pdfwriter/memory_access.h"
+#include "pdfwriter/tiff_directories.h"
 
 namespace {
 
@@ -21,96 +22,47 @@ constexpr unsigned kAsciiType = 2;
 constexpr unsigned kShortType = 3;
 constexpr unsigned kLongType = 4;
 constexpr unsigned kIfdType = 13;
-constexpr uint64_t kEntrySize = 12;
 constexpr uint32_t kDateTimeCount = 20;   // "YYYY:MM:DD HH:MM:SS" and its NUL
 
-// The TIFF structure inside the payload; every offset in it counts from data.
-struct TiffView {
-    const unsigned char* data;
-    uint64_t length;
-    bool bigEndian;
+// The TIFF structure of an APP1 payload after its identifier, read as a file of its
+// own, so that its offsets cannot reach outside the segment. Not to be copied: the
+// structure reads through access, and access through span.
+struct ExifTiff {
+    MemorySpan span{};
+    FPDF_FILEACCESS access{};
+    TiffStructure tiff;
+    ExifTiff() = default;
+    ExifTiff(const ExifTiff&) = delete;
+    ExifTiff& operator=(const ExifTiff&) = delete;
 };
 
-bool Read16(const TiffView& tiff, uint64_t offset, unsigned& value)
-{
-    if (offset > tiff.length || tiff.length - offset < 2)
-        return false;
-    const unsigned char* bytes = tiff.data + offset;
-    value = tiff.bigEndian ? (unsigned(bytes[0]) << 8) | bytes[1]
-                           : (unsigned(bytes[1]) << 8) | bytes[0];
-    return true;
-}
-
-bool Read32(const TiffView& tiff, uint64_t offset, uint32_t& value)
-{
-    unsigned first = 0;
-    unsigned second = 0;
-    if (!Read16(tiff, offset, first) || !Read16(tiff, offset + 2, second))
-        return false;
-    value = tiff.bigEndian ? (uint32_t(first) << 16) | second : (uint32_t(second) << 16) | first;
-    return true;
-}
-
-// The TIFF structure of an APP1 payload and the offset of its IFD0; false when the
-// payload is no Exif one.
-bool OpenTiff(const unsigned char* segment, size_t length, TiffView& tiff, uint32_t& ifdOffset)
+// False when the payload is no Exif one.
+bool OpenExif(const unsigned char* segment, size_t length, ExifTiff& exif)
 {
     if (segment == nullptr || length < sizeof kExifHeader ||
         std::memcmp(segment, kExifHeader, sizeof kExifHeader) != 0)
         return false;
-    tiff = TiffView{segment + sizeof kExifHeader, length - sizeof kExifHeader, false};
-    if (tiff.length < 8)
-        return false;
-    if (tiff.data[0] == 'M' && tiff.data[1] == 'M')
-        tiff.bigEndian = true;
-    else if (tiff.data[0] != 'I' || tiff.data[1] != 'I')
-        return false;
-    unsigned magic = 0;
-    Read16(tiff, 2, magic);
-    Read32(tiff, 4, ifdOffset);
-    return magic == 42;
+    exif.span = MemorySpan{segment + sizeof kExifHeader, length - sizeof kExifHeader};
+    exif.access = MemorySpanAccess(exif.span);
+    return OpenTiffStructure(exif.access, 0, exif.access.m_FileLen, exif.tiff);
 }
 
-struct IfdEntry {
-    unsigned type;
-    uint32_t count;
-    uint64_t valueField;   // the offset of the entry's 4-byte value or offset field
-};
-
-// The first entry with tag in the IFD at ifdOffset. The whole entry table must lie
-// inside the payload: a count running past its end marks a broken IFD.
-bool FindEntry(const TiffView& tiff, uint64_t ifdOffset, unsigned tag, IfdEntry& found)
+// The one value of a SHORT or LONG entry of count 1, from the first bytes of its value
+// field in either byte order.
+bool ReadSingle(TiffStructure& tiff, const TiffEntry& entry, unsigned type, uint64_t& value)
 {
-    unsigned entryCount = 0;
-    if (!Read16(tiff, ifdOffset, entryCount))
-        return false;
-    const uint64_t entries = ifdOffset + 2;
-    if (entries + entryCount * kEntrySize > tiff.length)
-        return false;
-    for (unsigned index = 0; index < entryCount; ++index) {
-        const uint64_t entry = entries + index * kEntrySize;
-        unsigned entryTag = 0;
-        Read16(tiff, entry, entryTag);
-        if (entryTag != tag)
-            continue;
-        Read16(tiff, entry + 2, found.type);
-        Read32(tiff, entry + 4, found.count);
-        found.valueField = entry + 8;
-        return true;
-    }
-    return false;
+    const size_t size = type == kShortType ? 2 : 4;
+    return entry.type == type && entry.count == 1 &&
+           ReadTiffNumber(tiff, entry.valueField, size, value);
 }
 
-// The orientation entry of the IFD at ifdOffset, or 1.
-int FindOrientation(const TiffView& tiff, uint64_t ifdOffset)
+// The orientation entry of IFD0, or 1.
+int FindOrientation(TiffStructure& tiff)
 {
-    IfdEntry entry{};
-    unsigned value = 0;
-    if (!FindEntry(tiff, ifdOffset, kOrientationTag, entry))
-        return 1;
-    // A SHORT sits in the first two bytes of the value field in either byte order.
-    Read16(tiff, entry.valueField, value);
-    if (entry.type != kShortType || entry.count != 1 || value < 1 || value > 8)
+    TiffEntry entry;
+    uint64_t value = 0;
+    if (!FindTiffEntry(tiff, tiff.firstDirectory, kOrientationTag, entry) ||
+        !ReadSingle(tiff, entry, kShortType, value) || value < 1 || value > 8)
         return 1;
     return int(value);
 }
@@ -158,61 +110,53 @@ bool ParseDateTime(const unsigned char* text, uint64_t& dateTime)
     return true;
 }
 
-bool FindDateTimeOriginal(const TiffView& tiff, uint32_t ifdOffset, uint64_t& dateTime)
+bool FindDateTimeOriginal(TiffStructure& tiff, uint64_t& dateTime)
 {
-    IfdEntry pointer{};
-    uint32_t exifIfd = 0;
-    if (!FindEntry(tiff, ifdOffset, kExifIfdTag, pointer) || pointer.count != 1 ||
-        (pointer.type != kLongType && pointer.type != kIfdType) ||
-        !Read32(tiff, pointer.valueField, exifIfd))
+    TiffEntry pointer;
+    uint64_t exifIfd = 0;
+    if (!FindTiffEntry(tiff, tiff.firstDirectory, kExifIfdTag, pointer) ||
+        (!ReadSingle(tiff, pointer, kLongType, exifIfd) &&
+         !ReadSingle(tiff, pointer, kIfdType, exifIfd)))
         return false;
-    IfdEntry date{};
-    uint32_t textOffset = 0;
-    if (!FindEntry(tiff, exifIfd, kDateTimeOriginalTag, date) || date.type != kAsciiType ||
-        date.count != kDateTimeCount || !Read32(tiff, date.valueField, textOffset))
+    TiffEntry date;
+    uint64_t textOffset = 0;
+    unsigned char text[kDateTimeCount] = {};
+    if (!FindTiffEntry(tiff, exifIfd, kDateTimeOriginalTag, date) || date.type != kAsciiType ||
+        date.count != kDateTimeCount || !FindTiffValues(tiff, date, textOffset) ||
+        !ReadTiffBytes(tiff, textOffset, text, sizeof text))
         return false;
-    if (textOffset > tiff.length || tiff.length - textOffset < kDateTimeCount)
-        return false;
-    return ParseDateTime(tiff.data + textOffset, dateTime);
+    return ParseDateTime(text, dateTime);
 }
 
-// The offset of the IFD that follows the one at ifdOffset; false when there is none.
-bool FindNextIfd(const TiffView& tiff, uint64_t ifdOffset, uint32_t& nextOffset)
+bool FindLong(TiffStructure& tiff, uint64_t directory, unsigned tag, uint64_t& value)
 {
-    unsigned entryCount = 0;
-    return Read16(tiff, ifdOffset, entryCount) &&
-           Read32(tiff, ifdOffset + 2 + entryCount * kEntrySize, nextOffset) && nextOffset != 0;
-}
-
-bool FindLong(const TiffView& tiff, uint64_t ifdOffset, unsigned tag, uint32_t& value)
-{
-    IfdEntry entry{};
-    return FindEntry(tiff, ifdOffset, tag, entry) && entry.type == kLongType &&
-           entry.count == 1 && Read32(tiff, entry.valueField, value);
+    TiffEntry entry;
+    return FindTiffEntry(tiff, directory, tag, entry) && ReadSingle(tiff, entry, kLongType, value);
 }
 
 // A compression entry, when there is one, must say JPEG.
-bool IsJpegCompressed(const TiffView& tiff, uint64_t ifdOffset)
+bool IsJpegCompressed(TiffStructure& tiff, uint64_t directory)
 {
-    IfdEntry entry{};
-    unsigned value = 0;
-    if (!FindEntry(tiff, ifdOffset, kCompressionTag, entry))
+    TiffEntry entry;
+    uint64_t value = 0;
+    if (!FindTiffEntry(tiff, directory, kCompressionTag, entry))
         return true;
-    return entry.type == kShortType && entry.count == 1 && Read16(tiff, entry.valueField, value) &&
-           value == kJpegCompression;
+    return ReadSingle(tiff, entry, kShortType, value) && value == kJpegCompression;
 }
 
-// The thumbnail's place in the TIFF structure, offsets from tiff.data.
-bool FindThumbnail(const TiffView& tiff, uint32_t ifd0, uint32_t& start, uint32_t& length)
+// The thumbnail's place in the TIFF structure, described by IFD1, the directory
+// after IFD0 in the chain.
+bool FindThumbnail(TiffStructure& tiff, uint64_t& start, uint64_t& length)
 {
-    uint32_t ifd1 = 0;
-    if (!FindNextIfd(tiff, ifd0, ifd1) || !IsJpegCompressed(tiff, ifd1) ||
+    uint64_t ifd1 = 0;
+    unsigned char soi[2] = {};
+    if (!FindTiffDirectory(tiff, 1, ifd1) || !IsJpegCompressed(tiff, ifd1) ||
         !FindLong(tiff, ifd1, kThumbnailOffsetTag, start) ||
         !FindLong(tiff, ifd1, kThumbnailLengthTag, length))
         return false;
     if (length < 4 || start > tiff.length || tiff.length - start < length)
         return false;
-    return tiff.data[start] == 0xFF && tiff.data[start + 1] == 0xD8;
+    return ReadTiffBytes(tiff, start, soi, sizeof soi) && soi[0] == 0xFF && soi[1] == 0xD8;
 }
 
 // The first Exif APP1 payload met before SOS, whole in source.bytes from payload on:
@@ -255,11 +199,10 @@ void ReadFirstExifPayload(const FPDF_FILEACCESS& fileAccess, const Reader& read)
 
 int ReadExifOrientation(const unsigned char* segment, size_t length)
 {
-    TiffView tiff{};
-    uint32_t ifdOffset = 0;
-    if (!OpenTiff(segment, length, tiff, ifdOffset))
+    ExifTiff exif;
+    if (!OpenExif(segment, length, exif))
         return 1;
-    return FindOrientation(tiff, ifdOffset);
+    return FindOrientation(exif.tiff);
 }
 
 int ReadJpegOrientation(const FPDF_FILEACCESS& fileAccess)
@@ -283,10 +226,8 @@ int ReadJpegOrientation(const unsigned char* data, size_t size)
 bool ReadExifDateTimeOriginal(const unsigned char* segment, size_t length, uint64_t& dateTime)
 {
     dateTime = 0;
-    TiffView tiff{};
-    uint32_t ifdOffset = 0;
-    return OpenTiff(segment, length, tiff, ifdOffset) &&
-           FindDateTimeOriginal(tiff, ifdOffset, dateTime);
+    ExifTiff exif;
+    return OpenExif(segment, length, exif) && FindDateTimeOriginal(exif.tiff, dateTime);
 }
 
 bool ReadJpegDateTimeOriginal(const FPDF_FILEACCESS& fileAccess, uint64_t& dateTime)
@@ -313,14 +254,13 @@ bool FindExifThumbnail(const unsigned char* segment, size_t length, size_t& offs
 {
     offset = 0;
     thumbnailLength = 0;
-    TiffView tiff{};
-    uint32_t ifdOffset = 0;
-    uint32_t start = 0;
-    uint32_t size = 0;
-    if (!OpenTiff(segment, length, tiff, ifdOffset) || !FindThumbnail(tiff, ifdOffset, start, size))
+    ExifTiff exif;
+    uint64_t start = 0;
+    uint64_t size = 0;
+    if (!OpenExif(segment, length, exif) || !FindThumbnail(exif.tiff, start, size))
         return false;
-    offset = sizeof kExifHeader + start;
-    thumbnailLength = size;
+    offset = sizeof kExifHeader + size_t(start);
+    thumbnailLength = size_t(size);
     return true;
 }
 

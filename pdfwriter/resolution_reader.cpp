@@ -3,65 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "pdfwriter/jpeg_markers.h"
 #include "pdfwriter/memory_access.h"
+#include "pdfwriter/tiff_directories.h"
 
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr double kMetresPerInch = 0.0254;
-
-// Random reads through m_GetBlock, a block at a time: a TIFF's IFDs and values may lie
-// anywhere, often after the pixels, so the JPEG walk's front-to-back source does not
-// fit. A walk over small fields costs a call or two; once a read has failed, every
-// later one fails too.
-struct FileReader {
-    const FPDF_FILEACCESS& access;
-    std::vector<unsigned char> block;
-    uint64_t blockStart = 0;
-    bool failed = false;
-};
-
-constexpr uint32_t kReadBlockSize = 4096;
-
-bool LoadBlock(FileReader& reader, uint64_t position)
-{
-    const uint64_t size = std::min<uint64_t>(kReadBlockSize, reader.access.m_FileLen - position);
-    reader.block.resize(size_t(size));
-    reader.blockStart = position;
-    if (reader.access.m_GetBlock(reader.access.m_Param, uint32_t(position), reader.block.data(),
-                                 uint32_t(size)) == 0) {
-        reader.block.clear();
-        reader.failed = true;
-    }
-    return !reader.failed;
-}
-
-// Copies the size bytes at position into out; false when any of them lies outside the
-// file or a read fails.
-bool ReadBytes(FileReader& reader, uint64_t position, unsigned char* out, size_t size)
-{
-    const uint64_t fileLength = reader.access.m_FileLen;
-    if (reader.failed || size > fileLength || position > fileLength - size)
-        return false;
-    while (size > 0) {
-        const bool inBlock = position >= reader.blockStart &&
-                             position - reader.blockStart < reader.block.size();
-        if (!inBlock && !LoadBlock(reader, position))
-            return false;
-        const size_t offset = size_t(position - reader.blockStart);
-        const size_t count = std::min(size, reader.block.size() - offset);
-        std::memcpy(out, reader.block.data() + offset, count);
-        out += count;
-        position += count;
-        size -= count;
-    }
-    return true;
-}
 
 uint32_t FromBytes(const unsigned char* bytes, size_t count, bool bigEndian)
 {
@@ -81,100 +33,54 @@ ImageResolution InRange(double xDpi, double yDpi)
     return {true, xDpi, yDpi};
 }
 
-// A TIFF structure: its offsets count from base, and nothing past base + length is
-// part of it (an Exif payload ends with its segment).
-struct TiffView {
-    FileReader& reader;
-    uint64_t base;
-    uint64_t length;
-    bool bigEndian = false;
-};
+constexpr unsigned kXResolutionTag = 0x011A;
+constexpr unsigned kYResolutionTag = 0x011B;
+constexpr unsigned kResolutionUnitTag = 0x0128;
+constexpr unsigned kShortType = 3;
+constexpr unsigned kRationalType = 5;
 
-// The unsigned field of size bytes (2 or 4) at offset.
-bool ReadField(const TiffView& tiff, uint64_t offset, size_t size, uint32_t& value)
+// A RATIONAL entry of count 1.
+bool ReadRationalEntry(TiffStructure& tiff, const TiffEntry& entry, double& value)
 {
-    unsigned char bytes[4] = {};
-    if (offset > tiff.length || tiff.length - offset < size ||
-        !ReadBytes(tiff.reader, tiff.base + offset, bytes, size))
-        return false;
-    value = FromBytes(bytes, size, tiff.bigEndian);
-    return true;
-}
-
-// Takes the byte order from the header and gives the first IFD's offset.
-bool ReadTiffHeader(TiffView& tiff, uint32_t& firstIfd)
-{
-    unsigned char order[2] = {};
-    if (tiff.length < 8 || !ReadBytes(tiff.reader, tiff.base, order, 2) || order[0] != order[1])
-        return false;
-    if (order[0] != 'I' && order[0] != 'M')
-        return false;
-    tiff.bigEndian = order[0] == 'M';
-    uint32_t magic = 0;
-    return ReadField(tiff, 2, 2, magic) && magic == 42 && ReadField(tiff, 4, 4, firstIfd);
-}
-
-constexpr uint32_t kXResolutionTag = 0x011A;
-constexpr uint32_t kYResolutionTag = 0x011B;
-constexpr uint32_t kResolutionUnitTag = 0x0128;
-constexpr uint32_t kShortType = 3;
-constexpr uint32_t kRationalType = 5;
-constexpr uint64_t kEntrySize = 12;
-constexpr unsigned kMaxIfds = 65536;
-
-bool ReadEntryHead(const TiffView& tiff, uint64_t entry, uint32_t& type, uint32_t& count)
-{
-    return ReadField(tiff, entry + 2, 2, type) && ReadField(tiff, entry + 4, 4, count);
-}
-
-// A RATIONAL entry of count 1: its eight bytes lie at the offset in the value field.
-bool ReadRationalEntry(const TiffView& tiff, uint64_t entry, double& value)
-{
-    uint32_t type = 0;
-    uint32_t count = 0;
-    uint32_t offset = 0;
-    uint32_t numerator = 0;
-    uint32_t denominator = 0;
-    if (!ReadEntryHead(tiff, entry, type, count) || type != kRationalType || count != 1 ||
-        !ReadField(tiff, entry + 8, 4, offset) || !ReadField(tiff, offset, 4, numerator) ||
-        !ReadField(tiff, uint64_t(offset) + 4, 4, denominator) || denominator == 0)
+    uint64_t offset = 0;
+    uint64_t numerator = 0;
+    uint64_t denominator = 0;
+    if (entry.type != kRationalType || entry.count != 1 || !FindTiffValues(tiff, entry, offset) ||
+        !ReadTiffNumber(tiff, offset, 4, numerator) ||
+        !ReadTiffNumber(tiff, offset + 4, 4, denominator) || denominator == 0)
         return false;
     value = double(numerator) / double(denominator);
     return true;
 }
 
 // A SHORT entry of count 1: it sits in the first two bytes of the value field.
-bool ReadShortEntry(const TiffView& tiff, uint64_t entry, uint32_t& value)
+bool ReadShortEntry(TiffStructure& tiff, const TiffEntry& entry, uint64_t& value)
 {
-    uint32_t type = 0;
-    uint32_t count = 0;
-    return ReadEntryHead(tiff, entry, type, count) && type == kShortType && count == 1 &&
-           ReadField(tiff, entry + 8, 2, value);
+    return entry.type == kShortType && entry.count == 1 &&
+           ReadTiffNumber(tiff, entry.valueField, 2, value);
 }
 
-// The resolution the IFD at ifd states. The whole entry table must lie inside the
-// structure; the first entry of each tag counts, and a malformed one spoils the lot.
-ImageResolution IfdResolution(const TiffView& tiff, uint64_t ifd)
+// The resolution the directory states. The first entry of each tag counts, and a
+// malformed one spoils the lot.
+ImageResolution DirectoryResolution(TiffStructure& tiff, uint64_t directory)
 {
-    uint32_t entryCount = 0;
-    if (ifd == 0 || !ReadField(tiff, ifd, 2, entryCount) ||
-        ifd + 2 + entryCount * kEntrySize > tiff.length)
+    uint64_t entryCount = 0;
+    if (!ReadTiffDirectory(tiff, directory, entryCount))
         return {};
     double x = 0.0;
     double y = 0.0;
-    uint32_t unit = 2;   // inches, when the tag is absent
+    uint64_t unit = 2;   // inches, when the tag is absent
     bool haveX = false;
     bool haveY = false;
     bool haveUnit = false;
-    for (uint32_t index = 0; index < entryCount; ++index) {
-        const uint64_t entry = ifd + 2 + index * kEntrySize;
-        uint32_t tag = 0;
-        bool wellFormed = ReadField(tiff, entry, 2, tag);
-        if (tag == kXResolutionTag && !haveX)
+    for (uint64_t index = 0; index < entryCount; ++index) {
+        TiffEntry entry;
+        bool wellFormed = ReadTiffEntry(tiff, directory, index, entry);
+        if (entry.tag == kXResolutionTag && !haveX)
             wellFormed = haveX = ReadRationalEntry(tiff, entry, x);
-        else if (tag == kYResolutionTag && !haveY)
+        else if (entry.tag == kYResolutionTag && !haveY)
             wellFormed = haveY = ReadRationalEntry(tiff, entry, y);
-        else if (tag == kResolutionUnitTag && !haveUnit)
+        else if (entry.tag == kResolutionUnitTag && !haveUnit)
             wellFormed = haveUnit = ReadShortEntry(tiff, entry, unit);
         if (!wellFormed)
             return {};
@@ -188,23 +94,15 @@ ImageResolution IfdResolution(const TiffView& tiff, uint64_t ifd)
     return {};   // 1: an aspect ratio only
 }
 
-// The IFD of page frameIndex, following each IFD's link to the next.
-ImageResolution TiffPageResolution(TiffView& tiff, unsigned frameIndex)
+// The directory of page frameIndex in the chain, which ends as the IFD reader rules.
+ImageResolution TiffPageResolution(const FPDF_FILEACCESS& access, unsigned frameIndex)
 {
-    uint32_t ifd = 0;
-    if (frameIndex >= kMaxIfds || !ReadTiffHeader(tiff, ifd))
+    TiffStructure tiff;
+    uint64_t directory = 0;
+    if (!OpenTiffStructure(access, 0, access.m_FileLen, tiff) ||
+        !FindTiffDirectory(tiff, frameIndex, directory))
         return {};
-    // A chain that comes back to an IFD it passed has no further pages.
-    std::unordered_set<uint32_t> passed;
-    for (unsigned page = 0; page < frameIndex; ++page) {
-        uint32_t entryCount = 0;
-        if (ifd == 0 || !passed.insert(ifd).second || !ReadField(tiff, ifd, 2, entryCount) ||
-            !ReadField(tiff, uint64_t(ifd) + 2 + entryCount * kEntrySize, 4, ifd))
-            return {};
-    }
-    if (passed.count(ifd) != 0)
-        return {};
-    return IfdResolution(tiff, ifd);
+    return DirectoryResolution(tiff, directory);
 }
 
 constexpr unsigned char kJfifId[5] = {'J', 'F', 'I', 'F', 0};
@@ -231,10 +129,7 @@ ImageResolution JfifResolution(const MemorySpan& payload)
 ImageResolution ExifResolution(const MemorySpan& payload)
 {
     const MemorySpan structure{payload.data + sizeof kExifId, payload.size - sizeof kExifId};
-    const FPDF_FILEACCESS access = MemorySpanAccess(structure);
-    FileReader reader{access, {}};
-    TiffView tiff{reader, 0, access.m_FileLen};
-    return TiffPageResolution(tiff, 0);
+    return TiffPageResolution(MemorySpanAccess(structure), 0);
 }
 
 // The JFIF and Exif segments met from SOI to SOS, the first of each kind; a segment
@@ -292,10 +187,10 @@ uint32_t Crc32(const unsigned char* bytes, size_t size)
 // The pHYs chunk whose length field is at position: type, nine data bytes (pixels per
 // unit along x, then y, and the unit) and the CRC over type and data. A decoder drops
 // an ancillary chunk whose CRC is wrong.
-ImageResolution PhysResolution(FileReader& reader, uint64_t position, uint32_t length)
+ImageResolution PhysResolution(BlockReader& reader, uint64_t position, uint32_t length)
 {
     unsigned char chunk[4 + 9 + 4] = {};
-    if (length != 9 || !ReadBytes(reader, position + 4, chunk, sizeof chunk) ||
+    if (length != 9 || !ReadBlockBytes(reader, position + 4, chunk, sizeof chunk) ||
         Crc32(chunk, 13) != FromBytes(chunk + 13, 4, true) || chunk[12] != 1)
         return {};
     return InRange(FromBytes(chunk + 4, 4, true) * kMetresPerInch,
@@ -308,16 +203,16 @@ bool IsChunk(const unsigned char* type, const char* name)
 }
 
 // Walks the chunks up to the image data, which a pHYs chunk must come before.
-ImageResolution WalkPng(FileReader& reader)
+ImageResolution WalkPng(BlockReader& reader)
 {
     unsigned char signature[sizeof kPngSignature] = {};
-    if (!ReadBytes(reader, 0, signature, sizeof signature) ||
+    if (!ReadBlockBytes(reader, 0, signature, sizeof signature) ||
         std::memcmp(signature, kPngSignature, sizeof signature) != 0)
         return {};
     uint64_t position = sizeof kPngSignature;
     for (;;) {
         unsigned char header[8] = {};
-        if (!ReadBytes(reader, position, header, sizeof header))
+        if (!ReadBlockBytes(reader, position, header, sizeof header))
             return {};
         const uint32_t length = FromBytes(header, 4, true);
         if (length > 0x7FFFFFFFu || IsChunk(header + 4, "IDAT") || IsChunk(header + 4, "IEND"))
@@ -326,12 +221,6 @@ ImageResolution WalkPng(FileReader& reader)
             return PhysResolution(reader, position, length);
         position += 12 + uint64_t(length);
     }
-}
-
-ImageResolution WalkTiff(FileReader& reader, unsigned frameIndex)
-{
-    TiffView tiff{reader, 0, reader.access.m_FileLen};
-    return TiffPageResolution(tiff, frameIndex);
 }
 
 }  // namespace
@@ -347,7 +236,8 @@ ImageResolution ReadPngResolution(const FPDF_FILEACCESS& fileAccess)
 {
     if (fileAccess.m_GetBlock == nullptr)
         return {};
-    FileReader reader{fileAccess, {}};
+    BlockReader reader;
+    reader.access = &fileAccess;
     return WalkPng(reader);
 }
 
@@ -355,24 +245,25 @@ ImageResolution ReadTiffResolution(const FPDF_FILEACCESS& fileAccess, unsigned f
 {
     if (fileAccess.m_GetBlock == nullptr)
         return {};
-    FileReader reader{fileAccess, {}};
-    return WalkTiff(reader, frameIndex);
+    return TiffPageResolution(fileAccess, frameIndex);
 }
 
 ImageResolution ReadImageResolution(const FPDF_FILEACCESS& fileAccess, unsigned frameIndex)
 {
     if (fileAccess.m_GetBlock == nullptr)
         return {};
-    FileReader reader{fileAccess, {}};
+    BlockReader reader;
+    reader.access = &fileAccess;
     unsigned char signature[4] = {};
-    if (!ReadBytes(reader, 0, signature, sizeof signature))
+    if (!ReadBlockBytes(reader, 0, signature, sizeof signature))
         return {};
     if (signature[0] == 0xFF && signature[1] == 0xD8)
         return WalkJpeg(fileAccess);
     if (std::memcmp(signature, kPngSignature, sizeof signature) == 0)
         return WalkPng(reader);
-    if (std::memcmp(signature, "II*\0", 4) == 0 || std::memcmp(signature, "MM\0*", 4) == 0)
-        return WalkTiff(reader, frameIndex);
+    if (std::memcmp(signature, "II*\0", 4) == 0 || std::memcmp(signature, "MM\0*", 4) == 0 ||
+        std::memcmp(signature, "II+\0", 4) == 0 || std::memcmp(signature, "MM\0+", 4) == 0)
+        return TiffPageResolution(fileAccess, frameIndex);
     return {};
 }
 

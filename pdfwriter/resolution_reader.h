@@ -30,9 +30,10 @@ ImageResolution ReadJpegResolution(const FPDF_FILEACCESS& fileAccess);
 // before the first IDAT, its CRC correct.
 ImageResolution ReadPngResolution(const FPDF_FILEACCESS& fileAccess);
 // The resolution of page frameIndex (0 the first) of the TIFF behind fileAccess, in
-// either byte order: that IFD's XResolution, YResolution and ResolutionUnit, read as
-// in Exif. The IFD chain is followed for at most 65,536 IFDs; a page past a link back
-// to an IFD already passed is not there.
+// either byte order, classic or BigTIFF: that IFD's XResolution, YResolution and
+// ResolutionUnit, read as in Exif. A page past the end of the IFD chain, as
+// tiff_directories.h rules it (a link back, an offset outside the file, the page cap),
+// is not there.
 ImageResolution ReadTiffResolution(const FPDF_FILEACCESS& fileAccess, unsigned frameIndex = 0);
 
 // Whichever of the three the file's signature names (frameIndex counts only for a

@@ -2,8 +2,9 @@
 # Builds the libFuzzer harnesses with clang and runs each for SECONDS (default 300):
 # the JPEG loader with the save, the whole-file JPEG walk, the EXIF orientation and
 # date readers, the resolution readers, the lossless image encoder with the load and
-# the save, each from its fixtures, and the WebP reading with libwebp's decode, from
-# small WebPs that Debian's webp tools make and libwebp's own sample.
+# the save, and the one reader of TIFF directories, each from its fixtures, and the
+# WebP reading with libwebp's decode, from small WebPs that Debian's webp tools make
+# and libwebp's own sample.
 # Exits non-zero on a crash; the crashing input is left in build/fuzz/crashes.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -eu
@@ -36,6 +37,8 @@ fuzz exif_reader_fuzz 70000 "$root/tests/pdfwriter/fixtures/orientation" \
      "$root/tests/pdfwriter/fixtures/date"
 fuzz lossless_image_fuzz 20000 "$root/tests/pdfwriter/fixtures/lossless_seeds"
 fuzz resolution_reader_fuzz 4096 "$root/tests/pdfwriter/fixtures/resolution"
+fuzz tiff_directories_fuzz 4096 "$root/tests/pdfwriter/fixtures/resolution" \
+     "$root/tests/imaging/fixtures"
 # Small WebPs of each kind made here by Debian's webp tools (small, so that the fuzzer
 # spends its time on the coding, not on pixels), and libwebp's own sample.
 seeds="$build/webp_seeds"

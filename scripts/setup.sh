@@ -1,9 +1,10 @@
 #!/bin/bash
 # Installs what building and testing Quirewick needs, and only what is missing:
 # Debian packages with apt-get (as root; libsixel-examples brings the PNG conformance
-# suite the tests and the bench read, webp the tools that make the WebP test files),
-# the source packages of libjpeg-turbo and libwebp from Debian's archive into external/
-# (the builds compile them), npm packages from the lock file.
+# suite the tests and the bench read, webp the tools that make the WebP test files,
+# golang-golang-x-image-dev the TIFF test images of Go's TIFF decoder), the source
+# packages of libjpeg-turbo and libwebp from Debian's archive into external/ (the
+# builds compile them), npm packages from the lock file.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -14,7 +15,7 @@ packages=(
     qpdf poppler-utils imagemagick libjpeg-turbo-progs libimage-exiftool-perl img2pdf webp
     nasm dpkg-dev
     xdotool x11-utils python3 python3-xlib
-    libsixel-examples
+    libsixel-examples golang-golang-x-image-dev
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -120,6 +120,15 @@ std::wstring CountText(size_t entries)
     return std::to_wstring(entries) + CountSuffix;
 }
 
+// The pages the list gives: a TIFF's pages each, as the entry counted them.
+size_t PageCount(const SourceList& list)
+{
+    size_t pages = 0;
+    for (const SourceEntry& entry : list)
+        pages += entry.pageCount;
+    return pages;
+}
+
 void ShowText(const StatusLine& status, const std::wstring& text)
 {
     wchar_t shown[64] = {};
@@ -153,10 +162,10 @@ uint64_t EstimatedPageBytes(const FileMeasure& measure, int quality)
     return uint64_t(double(measure.pixels) * BitsPerPixel(quality) / 8.0);
 }
 
-std::wstring StatusText(size_t entries, uint64_t bytes)
+std::wstring StatusText(size_t pages, uint64_t bytes)
 {
-    const std::wstring text = CountText(entries);
-    if (entries == 0)
+    const std::wstring text = CountText(pages);
+    if (pages == 0)
         return text;
     constexpr uint64_t mebibyte = 1024 * 1024;
     const uint64_t tenths = std::max<uint64_t>(1, (bytes * 10 + mebibyte / 2) / mebibyte);
@@ -181,7 +190,7 @@ void UpdateStatusLine(StatusLine& status, const SourceList& list, int quality)
         // A worker already measuring brings the next update when it is done.
         if (status.measuring ||
             (unmeasured.size() > kMeasuredAtOnce && StartMeasuring(status, unmeasured))) {
-            ShowText(status, CountText(list.size()));
+            ShowText(status, CountText(PageCount(list)));
             return;
         }
         KeepMeasures(status, unmeasured, MeasureFiles(unmeasured, nullptr));
@@ -189,10 +198,11 @@ void UpdateStatusLine(StatusLine& status, const SourceList& list, int quality)
     uint64_t bytes = 0;
     for (const SourceEntry& entry : list) {
         const auto found = status.measured.find(entry.path);
+        // Each page of a TIFF is guessed at the size of its first.
         if (found != status.measured.end())
-            bytes += EstimatedPageBytes(found->second, quality);
+            bytes += EstimatedPageBytes(found->second, quality) * entry.pageCount;
     }
-    ShowText(status, StatusText(list.size(), bytes));
+    ShowText(status, StatusText(PageCount(list), bytes));
 }
 
 void OnStatusMeasured(StatusLine& status, const SourceList& list, int quality)

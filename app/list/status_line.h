@@ -1,6 +1,6 @@
 #pragma once
-// The line under the list: how many entries the list holds and, for a list that is not
-// empty, about how large its PDF will be. Each file is measured once (a JPEG by its
+// The line under the list: how many pages the list gives (an entry's page count each)
+// and, for a list that is not empty, about how large its PDF will be. Each file is measured once (a JPEG by its
 // size, another image by its pixel count); a long list's new files are measured on a
 // worker thread, so a change to the list never waits for them.
 #include <windows.h>
@@ -68,6 +68,6 @@ FileMeasure MeasureFile(IWICImagingFactory* factory, const std::wstring& path);
 // The bytes the file's page adds to the PDF: a JPEG file's own size; for another
 // image, re-encoded at quality (a percent), a fair guess from its pixels.
 uint64_t EstimatedPageBytes(const FileMeasure& measure, int quality);
-// "{N} 枚", and for entries other than 0 "  約 {X} MB" after it, X in mebibytes: one
+// "{N} 枚", and for N other than 0 "  約 {X} MB" after it, X in mebibytes: one
 // decimal below 10, whole from there, never less than 0.1.
-std::wstring StatusText(size_t entries, uint64_t bytes);
+std::wstring StatusText(size_t pages, uint64_t bytes);

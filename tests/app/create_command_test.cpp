@@ -29,6 +29,7 @@
 #include "app/main_dialog.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
+#include "tests/common/chain_files.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/test_windows.h"
 #include "tests/common/file_tree.h"
@@ -1081,6 +1082,41 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"FileThenFolder", {L"loose\\b.bmp", L"photos\\album"}, L"photos",
                    L"album.pdf"}),
     NameOfCase);
+
+// TIFFs whose directories link back to the first, to themselves and to the one
+// before, one whose chain points past its end and a plain one, in both byte orders,
+// between ordinary files: the PDF has each page once, in order, and the Create ends
+// (the decoder alone counts the first three 65535 frames each, and the Create did not
+// end). The PDF and the greys its pages show (pages.txt, one RRGGBB a line) stay for
+// the host check.
+TEST_F(CreateCommandTest, TiffsThatLinkBackGiveEachPageOnce)
+{
+    keepFolder = true;
+    const std::vector<ChainFile> files = WriteChainFiles((folder / "images").wstring());
+    ASSERT_FALSE(files.empty());
+    const SourceList ordinary = testState.sourceList;
+    std::ofstream expected(folder / "pages.txt");
+    expected << "000000\n";   // page0.bmp, then the TIFFs, then page1.bmp and page2.bmp
+    testState.sourceList = {ordinary[0]};
+    char grey[8] = {};
+    for (const ChainFile& file : files) {
+        testState.sourceList.push_back(file.path);
+        for (unsigned page = 0; page < CraftedChains()[file.chain].pages; ++page) {
+            const unsigned level = CraftedGrey(file.chain, page);
+            std::snprintf(grey, sizeof grey, "%02X%02X%02X", level, level, level);
+            expected << grey << "\n";
+        }
+    }
+    expected << "500000\nA00000\n";
+    expected.close();
+    testState.sourceList.push_back(ordinary[1]);
+    testState.sourceList.push_back(ordinary[2]);
+
+    const auto seen = RunCreate(owner, {TypeName(Path(L"chains").c_str()), Click(IDOK)});
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    ExpectCompletionBox(seen[1], 3 + 2 * (2 + 1 + 3 + 2 + 3));
+    EXPECT_EQ(FileNamesIn(work), std::vector<std::wstring>{});
+}
 
 // A folder over 300 characters long holding a JPEG and a PNG: dropped, both are
 // listed and both get their pages, and the PDF replaces the one already in that

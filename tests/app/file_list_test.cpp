@@ -16,6 +16,7 @@
 #include "tests/common/test_state.h"
 #include "app/main_dialog.h"
 #include "resources/resource.h"
+#include "tests/common/chain_files.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/file_tree.h"
 
@@ -654,6 +655,30 @@ TEST_F(ImageListTest, AMultiPageTiffShowsItsPageCount)
     const LONG widest = WidestText(listBox_, {ItemTexts()[1]});
     EXPECT_GE(SendMessageW(listBox_, LB_GETHORIZONTALEXTENT, 0, 0), widest)
         << "the sideways scroll reaches the end of the count and the turn";
+}
+
+// TIFFs whose directories link back (to the first, to itself, to the one before)
+// show the pages the file holds, as do one whose chain points past its end and a plain
+// one, in either byte order; given the files as they are, Wine's decoder counts the
+// first three 65535 frames each.
+TEST_F(ImageListTest, ATiffShowsThePagesItsFileHolds)
+{
+    const std::vector<ChainFile> files = WriteChainFiles(root_);
+    ASSERT_FALSE(files.empty());
+    std::vector<std::wstring> paths;
+    Names expected;
+    std::vector<unsigned> pages;
+    for (const ChainFile& file : files) {
+        paths.push_back(file.path);
+        expected.push_back(ChainEntryText(file));
+        pages.push_back(CraftedChains()[file.chain].pages);
+    }
+    AddDroppedItems(testState, MakeDrop(paths));
+    EXPECT_EQ(ItemTexts(), expected);
+    std::vector<unsigned> pageCounts;
+    for (const SourceEntry& entry : testState.sourceList)
+        pageCounts.push_back(entry.pageCount);
+    EXPECT_EQ(pageCounts, pages);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "imaging/image_decode.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
+#include "tests/common/chain_files.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/list_box.h"
 #include "tests/common/main_dialog_run.h"
@@ -642,6 +643,36 @@ TEST_F(MainWindowTest, StatusLineFollowsEveryChange)
     SendMessageW(List(), LB_SETSEL, FALSE, -1);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
     EXPECT_EQ(StatusLineText(dialog), L"0 枚");
+}
+
+// The line counts the pages the list gives, each page of a TIFF once, and each at
+// the size of its file's first: a chain that links back counts the pages the file
+// holds, not the 65535 frames Wine's decoder gives the file as it is.
+TEST_F(MainWindowTest, StatusLineCountsTheTiffPagesTheFilesHold)
+{
+    Open();
+    const std::vector<ChainFile> files = WriteChainFiles(sources.wstring());
+    ASSERT_FALSE(files.empty());
+    MakeFileOfSize(sources / "photo.jpg", 300 * 1024);
+    std::vector<std::wstring> paths = {(sources / "photo.jpg").wstring()};
+    // Every first page is 40 x 30 pixels.
+    FileMeasure firstPage;
+    firstPage.pixels = 40 * 30;
+    size_t pages = 1;
+    uint64_t bytes = 300 * 1024;
+    for (const ChainFile& file : files) {
+        paths.push_back(file.path);
+        const unsigned filePages = CraftedChains()[file.chain].pages;
+        pages += filePages;
+        bytes += filePages * EstimatedPageBytes(firstPage, testState.settings.quality);
+    }
+    ASSERT_EQ(pages, 23u);
+    DropAt(paths, {1, 1});
+    // The platform decoder takes a second or so to open each file that links back.
+    ASSERT_TRUE(PumpUntil([&] { return testState.sourceList.size() == 11; }, 60));
+    EXPECT_TRUE(PumpUntil([&] { return StatusLineText(dialog) == StatusText(pages, bytes); }, 60))
+        << StatusLineText(dialog);
+    EXPECT_EQ(StatusLineText(dialog).substr(0, 5), L"23 枚 ");
 }
 
 // A change while the worker measures shows the new count, and the size that follows

@@ -154,8 +154,15 @@ def start_program(environment, app, arguments, errors):
 
 
 def close_program(environment, program, window):
-    e2e.press(environment, window, "Escape")
-    return program.wait(timeout=60)
+    # On a loaded machine the window manager may hand the focus back late after a box
+    # closes, and the key goes nowhere: press again, as a person would.
+    for attempt in range(6):
+        e2e.press(environment, window, "Escape")
+        try:
+            return program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            log("Escape %d did not close the program" % (attempt + 1))
+    return program.wait(timeout=10)
 
 
 def settings_value(path, key):
