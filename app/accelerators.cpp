@@ -21,6 +21,10 @@ HACCEL CreateAppAccelerators()
         {FVIRTKEY | FCONTROL, 'Y', CMD_REDO},
         {FVIRTKEY | FCONTROL, VK_HOME, CMD_MOVE_TO_TOP},
         {FVIRTKEY | FCONTROL, VK_END, CMD_MOVE_TO_END},
+        {FVIRTKEY | FCONTROL | FSHIFT, '1', CMD_VIEW_EXTRA_LARGE},
+        {FVIRTKEY | FCONTROL | FSHIFT, '2', CMD_VIEW_LARGE},
+        {FVIRTKEY | FCONTROL | FSHIFT, '3', CMD_VIEW_MEDIUM},
+        {FVIRTKEY | FCONTROL | FSHIFT, '5', CMD_VIEW_LIST},
     };
     return CreateAcceleratorTableW(entries, int(std::size(entries)));
 }

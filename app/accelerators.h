@@ -3,8 +3,9 @@
 
 // Builds the program's keyboard accelerators (Escape, Delete, Ctrl+Up, Ctrl+Down,
 // Ctrl+A, Home; Ctrl+R and Ctrl+L turn the selection, Ctrl+Z and Ctrl+Y undo and redo
-// a change to the list). Null when the table cannot be made. The table lives until the
-// process ends; nothing destroys it.
+// a change to the list, Ctrl+Shift+1, 2, 3 and 5 choose the view of the list). Null
+// when the table cannot be made. The table lives until the process ends; nothing
+// destroys it.
 HACCEL CreateAppAccelerators();
 
 // The main loop's keyboard handling before dispatch. The accelerators come first, on

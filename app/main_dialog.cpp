@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/create/create_command.h"
+#include "app/create/folder_pdfs.h"
 #include "app/list/drop_walks.h"
 #include "app/list/file_list.h"
 #include "app/list/list_drag.h"
@@ -18,12 +19,14 @@
 #include "app/list/list_menu.h"
 #include "app/list/list_order.h"
 #include "app/list/list_sort.h"
+#include "app/list/status_line.h"
+#include "app/list/grid_layout.h"
+#include "app/list/thumbnail_grid.h"
 #include "app/main_layout.h"
 #include "app/preview/preview.h"
 #include "app/preview/preview_window.h"
-#include "app/settings_dialog.h"
-#include "app/list/status_line.h"
 #include "app/preview/thumbnail_box.h"
+#include "app/settings_dialog.h"
 #include "imagelist/folder_walk.h"
 #include "resources/resource.h"
 #include "settings/settings_file.h"
@@ -42,6 +45,77 @@ constexpr UINT kLandDropsRetry = 100;  // milliseconds
 MainState& StateOf(HWND dialog)
 {
     return *MainStateOf(dialog);
+}
+
+bool IsGridShown(const MainState& state)
+{
+    return state.grid && (GetWindowLongPtrW(state.grid, GWL_STYLE) & WS_VISIBLE);
+}
+
+// The view of the list that shows: the grid or the list box.
+HWND ShownList(const MainState& state)
+{
+    return IsGridShown(state) ? state.grid : state.fileListBox;
+}
+
+// After a change the grid shows: see FollowList.
+void FollowInGrid(const MainState& state, bool fromListTop)
+{
+    if (IsGridShown(state))
+        FollowList(state.grid, fromListTop);
+}
+
+// The view as it is now, the grid's size as Ctrl and the wheel left it.
+ViewSettings CurrentView(const MainState& state)
+{
+    return {state.view.view, state.grid ? GridThumbSize(state.grid) : state.view.thumbSize};
+}
+
+// The 表示 item a view is, a size between two of the grid's taking the nearer.
+UINT ViewCommandOf(const ViewSettings& view)
+{
+    if (view.view == EntryView::Names)
+        return CMD_VIEW_LIST;
+    if (view.thumbSize * 2 >= kExtraLargeThumbs + kLargeThumbs)
+        return CMD_VIEW_EXTRA_LARGE;
+    return view.thumbSize * 2 >= kLargeThumbs + kMediumThumbs ? CMD_VIEW_LARGE : CMD_VIEW_MEDIUM;
+}
+
+// Hidden behind the grid, the list box is one entry high: a list box keeps its last
+// page full, so only then does it take every first entry in view the grid gives it, and
+// undo's record of the view is the grid's own.
+void ShrinkHiddenList(HWND listBox)
+{
+    const LRESULT itemHeight = SendMessageW(listBox, LB_GETITEMHEIGHT, 0, 0);
+    RECT rect = {};
+    GetWindowRect(listBox, &rect);
+    SetWindowPos(listBox, nullptr, 0, 0, rect.right - rect.left,
+                 int(itemHeight > 0 ? itemHeight : 1) + 2 * GetSystemMetrics(SM_CYEDGE),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Shows the list as view says. The list box keeps the entries, their selection, the
+// current entry and the first in view for both, so the view that comes shows them as
+// the other did; the keyboard goes with the list when it had it.
+void ShowEntryView(MainState& state, const ViewSettings& view)
+{
+    if (!state.grid)
+        return;
+    const HWND focus = GetFocus();
+    const bool listHadFocus = focus == state.fileListBox || focus == state.grid;
+    state.view = view;
+    SetGridThumbSize(state.grid, view.thumbSize);
+    const bool toGrid = view.view == EntryView::Grid;
+    // The grid takes the list's first entry in view before anything can move it.
+    if (toGrid)
+        FollowList(state.grid, true);
+    ShowWindow(toGrid ? state.grid : state.fileListBox, SW_SHOW);
+    ShowWindow(toGrid ? state.fileListBox : state.grid, SW_HIDE);
+    ArrangeMainControls(state.dialog, state.layout);
+    if (toGrid)
+        ShrinkHiddenList(state.fileListBox);
+    if (listHadFocus)
+        SetFocus(ShownList(state));
 }
 
 // The preview window, placed without activation: under Wine a hidden window would
@@ -64,6 +138,7 @@ void OnInitDialog(HWND dialog, LPARAM stateParam)
     state.dialog = dialog;
     state.fileListBox = GetDlgItem(dialog, IDC_FILE_LIST);
     MakeDraggableList(state.fileListBox);
+    state.grid = CreateThumbnailGrid(state.fileListBox, state.sourceList, state.view.thumbSize);
     state.preview.owner = dialog;
     state.preview.thumbnail = GetDlgItem(dialog, IDC_THUMBNAIL);
     MakeThumbnailBox(state.preview.thumbnail, state.preview);
@@ -77,6 +152,7 @@ void OnInitDialog(HWND dialog, LPARAM stateParam)
     OpenPreviewWindow(state);
     state.settings = LoadSettings(state.settingsPath);
     state.layout = RecordMainLayout(dialog);
+    ShowEntryView(state, LoadViewSettings(state.settingsPath));
     RestoreMainPlacement(dialog, state.settingsPath);
     StartStatusLine(state.statusLine, dialog, GetDlgItem(dialog, IDC_STATUS_LINE));
     UpdateStatusLine(state.statusLine, state.sourceList, state.settings);
@@ -96,6 +172,7 @@ void OnClose(HWND dialog)
     MainState& state = StateOf(dialog);
     SaveSettings(state.settingsPath, NormalRect(state.previewWindow), MainNormalRect(dialog),
                  state.settings);
+    SaveViewSettings(state.settingsPath, CurrentView(state));
     // The decoder is joined before the record it reports to goes.
     ClosePreview(state.preview);
     // Only an empty folder goes; anything left inside stays where it is.
@@ -104,8 +181,10 @@ void OnClose(HWND dialog)
     DestroyWindow(dialog);
 }
 
+// The grid follows too: it shows the selection the list box holds.
 void RefreshPreviewOf(MainState& state)
 {
+    FollowInGrid(state, false);
     RefreshPreview(state.preview, EntriesAround(state.fileListBox, state.sourceList));
 }
 
@@ -199,6 +278,7 @@ void OnCommand(HWND dialog, WPARAM wParam)
         break;
     case CMD_SELECT_ALL:
         SelectAll(state.fileListBox);
+        FollowInGrid(state, false);
         break;
     case IDC_FILE_LIST:
         // The selection moves; the entries, and so the status line, stay.
@@ -231,19 +311,39 @@ void OnCommand(HWND dialog, WPARAM wParam)
     case CMD_REVERSE:
         ChangeList(state, ReverseEntries);
         break;
+    // What was in view comes back with the list, in the grid too.
     case CMD_UNDO:
-        if (UndoListChange(ListedEntriesOf(state)))
+        if (UndoListChange(ListedEntriesOf(state))) {
+            FollowInGrid(state, true);
             OnListChanged(state);
+        }
         break;
     case CMD_REDO:
-        if (RedoListChange(ListedEntriesOf(state)))
+        if (RedoListChange(ListedEntriesOf(state))) {
+            FollowInGrid(state, true);
             OnListChanged(state);
+        }
+        break;
+    case CMD_VIEW_EXTRA_LARGE:
+        ShowEntryView(state, {EntryView::Grid, kExtraLargeThumbs});
+        break;
+    case CMD_VIEW_LARGE:
+        ShowEntryView(state, {EntryView::Grid, kLargeThumbs});
+        break;
+    case CMD_VIEW_MEDIUM:
+        ShowEntryView(state, {EntryView::Grid, kMediumThumbs});
+        break;
+    case CMD_VIEW_LIST:
+        ShowEntryView(state, {EntryView::Names, CurrentView(state).thumbSize});
         break;
     case CMD_MOVE_TO_TOP:
         ChangeList(state, MoveSelectionToTop);
         break;
     case CMD_MOVE_TO_END:
         ChangeList(state, MoveSelectionToEnd);
+        break;
+    case CMD_FOLDER_PDFS:
+        RunFolderPdfsCommand(dialog, state.sourceList, state.settings, state.workFolder);
         break;
     case IDC_CREATE:
         if (!state.sourceList.empty())
@@ -264,8 +364,10 @@ int DropIndexOf(const MainState& state, HDROP drop)
     POINT point = {};
     if (!DragQueryPoint(drop, &point))
         return kAtEnd;
-    MapWindowPoints(state.dialog, state.fileListBox, &point, 1);
-    return DropIndexAt(state.fileListBox, point);
+    const HWND shown = ShownList(state);
+    MapWindowPoints(state.dialog, shown, &point, 1);
+    return shown == state.grid ? GridDropIndexAt(state.grid, point)
+                               : DropIndexAt(state.fileListBox, point);
 }
 
 // The list takes the keyboard after a drop, so the arrow keys walk the new entries.
@@ -274,7 +376,7 @@ void OnDropFiles(HWND dialog, HDROP drop)
     MainState& state = StateOf(dialog);
     const int index = DropIndexOf(state, drop);
     AddPathsAt(state, TakeDroppedPaths(drop), index);
-    SetFocus(state.fileListBox);
+    SetFocus(ShownList(state));
 }
 
 void OnMoveSelection(HWND dialog, WPARAM gap)
@@ -287,8 +389,11 @@ void OnMoveSelection(HWND dialog, WPARAM gap)
 void OnContextMenu(HWND dialog, HWND target, LPARAM screenPoint)
 {
     MainState& state = StateOf(dialog);
+    const ListMenuState menu = {CanUndoListChange(state.history), ViewCommandOf(CurrentView(state))};
     if (target == state.fileListBox)
-        ShowListMenu(dialog, state.fileListBox, screenPoint, CanUndoListChange(state.history));
+        ShowListMenu(dialog, state.fileListBox, screenPoint, menu);
+    else if (target == state.grid)
+        TrackListMenu(dialog, GridMenuPoint(state.grid, screenPoint), menu);
 }
 
 // Messages that come while the dialog is being made, before its record is set, are

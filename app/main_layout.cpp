@@ -39,6 +39,7 @@ RECT ArrangedRect(int id, RECT rect, int grownX, int grownY)
 {
     switch (id) {
     case IDC_FILE_LIST:
+    case IDC_THUMBNAIL_GRID:
         rect.right += grownX;
         rect.bottom += grownY;
         break;
@@ -87,6 +88,9 @@ void ArrangeMainControls(HWND dialog, const MainLayout& layout)
     // once the list has grown over its old place, and Wine would show them.
     HDWP positions = BeginDeferWindowPos(int(layout.controls.size()));
     for (const MainLayout::Control& control : layout.controls) {
+        // A hidden view of the list keeps the size it was given; it is placed as it shows.
+        if (!(GetWindowLongPtrW(control.window, GWL_STYLE) & WS_VISIBLE))
+            continue;
         const RECT rect = ArrangedRect(control.id, ScaledRect(control.rect, dpi, layout.dpi),
                                        grownX, grownY);
         if (positions)

@@ -1,7 +1,7 @@
 #pragma once
-// The main window's sizing: the list takes whatever room the window gains, the
-// thumbnail box and the buttons keep their size at the list's top right, and the status
-// line runs under the list. The template's size is the least the window takes.
+// The main window's sizing: the list (and the grid in its place) takes whatever room
+// the window gains, the thumbnail box and the buttons keep their size at the list's top
+// right, and the status line runs under the list. The template's size is the least the window takes.
 #include <windows.h>
 
 #include <string>
@@ -22,8 +22,9 @@ struct MainLayout {
 // The dialog's controls and client size as they are now, which must be the template's:
 // called once at WM_INITDIALOG, before the window is ever sized.
 MainLayout RecordMainLayout(HWND dialog);
-// Places the controls for the dialog's client size, at WM_SIZE. Nothing before the
-// layout is recorded.
+// Places the shown controls for the dialog's client size, at WM_SIZE and when one of
+// them comes into view; hidden ones keep their size. Nothing before the layout is
+// recorded.
 void ArrangeMainControls(HWND dialog, const MainLayout& layout);
 // At WM_GETMINMAXINFO: the template's client size, with the window's frame around it, is
 // the least track size.

@@ -18,6 +18,8 @@
 struct MainState {
     HWND dialog = nullptr;
     HWND fileListBox = nullptr;
+    HWND grid = nullptr;          // the grid of thumbnails, shown in the list's place
+    ViewSettings view;            // which of the two shows; the grid's size as last set
     HWND previewWindow = nullptr;
     wchar_t workFolder[MAX_PATH] = {};
     std::wstring settingsPath;

@@ -19,3 +19,24 @@ build_bench() {
           -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-w64-x86_64.cmake" >/dev/null
     cmake --build "$build" -j 4 --target "$1" >/dev/null
 }
+
+# make_photos FOLDER: four 4000 x 3000 JPEGs there, photo1..4.jpg (scripts/make_plasma.py,
+# the same on every machine), and copies of them as a camera writes them, camera1..4.jpg,
+# with a 160 x 120 Exif thumbnail (ImageMagick and exiftool); made once.
+make_photos() {
+    local images=$1 number camera
+    mkdir -p "$images"
+    for number in 1 2 3 4; do
+        [ -s "$images/photo$number.jpg" ] ||
+            python3 "$here/scripts/make_plasma.py" 4000 3000 $number -quality 90 "$images/photo$number.jpg" &
+    done
+    wait
+    for number in 1 2 3 4; do
+        camera="$images/camera$number.jpg"
+        [ -s "$camera" ] && continue
+        convert "$images/photo$number.jpg" -thumbnail 160x120 -strip "$images/small$number.jpg"
+        exiftool -q "-ThumbnailImage<=$images/small$number.jpg" -o "$camera.part" \
+                 "$images/photo$number.jpg"
+        mv "$camera.part" "$camera"
+    done
+}

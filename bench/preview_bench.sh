@@ -16,20 +16,7 @@ tree=${2:-$here}
 build_bench preview_bench
 
 images="$build/bench/images"
-mkdir -p "$images"
-for number in 1 2 3 4; do
-    [ -s "$images/photo$number.jpg" ] ||
-        python3 "$here/scripts/make_plasma.py" 4000 3000 $number -quality 90 "$images/photo$number.jpg" &
-done
-wait
-for number in 1 2 3 4; do
-    camera="$images/camera$number.jpg"
-    [ -s "$camera" ] && continue
-    convert "$images/photo$number.jpg" -thumbnail 160x120 -strip "$images/small$number.jpg"
-    exiftool -q "-ThumbnailImage<=$images/small$number.jpg" -o "$camera.part" \
-             "$images/photo$number.jpg"
-    mv "$camera.part" "$camera"
-done
+make_photos "$images"
 
 if [ ! -s "$images/lossless.webp" ]; then
     python3 "$here/scripts/make_plasma.py" 4000 3000 5 "$images/picture.png"

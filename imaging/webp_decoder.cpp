@@ -3,6 +3,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -158,7 +159,7 @@ WebpResult DecodeWebpFrame(const uint8_t* data, size_t size, uint32_t frameIndex
         result = ReadWebpHeader(data, size, header);
     if (result != WebpResult::ok)
         return result;
-    if (width == 0 || height == 0 || stride / 4 < width)
+    if (width == 0 || height == 0 || stride / 4 < width || stride > size_t(INT_MAX))
         return WebpResult::badHeader;
     if (header.animated)
         return DecodeAnimationFrame(data, size, frameIndex, width, height, pixels, stride);

@@ -47,10 +47,10 @@ WebpResult CountWebpFrames(const uint8_t* data, size_t size, uint32_t& frames);
 bool WebpDecodeScales(const WebpHeader& header);
 
 // Decodes frame frameIndex (0 the first) of the whole WebP file at data into width x
-// height BGRA pixels at pixels, rows stride bytes apart (at least width x 4). A still
-// is scaled by libwebp from its own size to width x height; an animation's frame,
-// composed on its canvas from a transparent start as a player shows it, needs width x
-// height to be the canvas size (badHeader otherwise). Rows already written are left as
-// they are on a failure.
+// height BGRA pixels at pixels, rows stride bytes apart (at least width x 4, at most
+// INT_MAX, as libwebp takes it; badHeader otherwise). A still is scaled by libwebp from
+// its own size to width x height; an animation's frame, composed on its canvas from a
+// transparent start as a player shows it, needs width x height to be the canvas size
+// (badHeader otherwise). Rows already written are left as they are on a failure.
 WebpResult DecodeWebpFrame(const uint8_t* data, size_t size, uint32_t frameIndex,
                            uint32_t width, uint32_t height, uint8_t* pixels, size_t stride);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -142,7 +143,10 @@ HRESULT WebpSource::CopyPixels(const WICRect* asked, UINT stride, UINT bufferSiz
         return WINCODEC_ERR_INSUFFICIENTBUFFER;
     const bool wholePicture = rect.X == 0 && rect.Y == 0 && UINT(rect.Width) == width_ &&
                               UINT(rect.Height) == height_;
-    if (wholePicture && picture_.empty() && SUCCEEDED(failure_) && !file_.bytes.empty())
+    // libwebp takes a stride as an int: a larger one would be read as negative, rows
+    // written before the buffer.
+    if (wholePicture && stride <= UINT(INT_MAX) && picture_.empty() && SUCCEEDED(failure_) &&
+        !file_.bytes.empty())
         return Decode(buffer, stride);
     const HRESULT status = KeepPicture();
     if (FAILED(status))

@@ -10,6 +10,7 @@
 #include "platform/handles.h"
 #include "platform/long_path.h"
 #include "pdf/entry_pool.h"
+#include "pdf/folder_runs.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdf/page_layout.h"
@@ -218,12 +219,27 @@ void NameSkipped(const PageSource& source, HRESULT reason, AssemblyResult& resul
     result.skipReasons.push_back(reason);
 }
 
+// Where a run of pages from one folder begins: its first page, and the page source
+// that gave it.
+struct FolderStart {
+    int pageIndex;
+    size_t source;
+};
+
+void NoteFolder(const std::vector<PageSource>& snapshot, size_t source, int pageIndex,
+                std::vector<FolderStart>& folderStarts)
+{
+    if (folderStarts.empty() || !InSameFolder(snapshot[folderStarts.back().source].entry.path,
+                                              snapshot[source].entry.path))
+        folderStarts.push_back({pageIndex, source});
+}
+
 // Builds a page for every prepared entry, in list order, and writes each into output
 // as soon as the caller has been told of its entry. False when stopped.
 bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageSource>& snapshot,
                 const Settings& settings, const AssemblyControl& control,
                 const wchar_t* outputPath, OutputFile& output, AssemblyResult& result,
-                std::vector<PreparedEntry*>& pages)
+                std::vector<PreparedEntry*>& pages, std::vector<FolderStart>& folderStarts)
 {
     const size_t entryCount = size_t(std::count_if(snapshot.begin(), snapshot.end(),
                                                    [](const PageSource& page) { return page.frame == 0; }));
@@ -236,6 +252,7 @@ bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageS
             NameSkipped(snapshot[index], entry->failure, result);
         } else if (AddEntryPage(document, result.pageCount, *entry, settings)) {
             pages.push_back(entry);
+            NoteFolder(snapshot, index, result.pageCount, folderStarts);
             ++result.pageCount;
         } else {
             result.error = ERROR_NOT_ENOUGH_MEMORY;
@@ -295,6 +312,33 @@ void DescribeDocument(FPDF_DOCUMENT document, const wchar_t* outputPath)
     FPDF_SetDocumentInfo(document, &info);
 }
 
+// The binding and the spreads the settings ask of the document's readers: set before
+// the first page is written, as the file's header depends on them.
+void SetReaderPreferences(FPDF_DOCUMENT document, const Settings& settings)
+{
+    const FPDF_VIEWERPREFERENCES preferences = {settings.rightToLeft, settings.spread};
+    FPDF_SetViewerPreferences(document, &preferences);
+}
+
+// Gives the document, as the settings ask, when its pages come from more than one
+// folder, a bookmark for each run of pages from one folder, titled with the folder's
+// name. Entries that gave no page take no part: a run of them has no bookmark, nor
+// does it split the run around it. False only when memory runs out.
+bool DescribeForReaders(FPDF_DOCUMENT document, const Settings& settings,
+                        const std::vector<PageSource>& snapshot,
+                        const std::vector<FolderStart>& folderStarts)
+{
+    if (!settings.outlineByFolder || folderStarts.size() < 2)
+        return true;
+    for (const FolderStart& start : folderStarts) {
+        const std::wstring title = FolderNameOf(snapshot[start.source].entry.path);
+        if (!FPDF_AppendOutlineItem(document, reinterpret_cast<FPDF_WIDESTRING>(title.c_str()),
+                                    start.pageIndex))
+            return false;
+    }
+    return true;
+}
+
 struct DocumentCloser {
     void operator()(FPDF_DOCUMENT document) const { FPDF_CloseDocument(document); }
 };
@@ -345,6 +389,7 @@ AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settin
         result.error = ERROR_NOT_ENOUGH_MEMORY;
         return result;
     }
+    SetReaderPreferences(document.get(), settingsCopy);
     // Declared after the document: the pool, whose entries the pages refer to, is
     // stopped and its temporary JPEGs removed before the document goes.
     EntryPoolPtr pool = StartEntryPool(snapshot, settingsCopy, workFolder);
@@ -354,14 +399,20 @@ AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settin
     }
     std::vector<PreparedEntry*> pages;
     OutputFile output;
+    std::vector<FolderStart> folderStarts;
     if (!BuildPages(document.get(), *pool, snapshot, settingsCopy, control, outputPath, output,
-                    result, pages) ||
+                    result, pages, folderStarts) ||
         StopAsked(control)) {
         result.outcome = AssemblyOutcome::cancelled;
     } else if (result.error != 0) {
         result.outcome = AssemblyOutcome::failed;
     } else if (result.pageCount == 0) {
         result.outcome = AssemblyOutcome::noImages;
+    } else if (control.saving && !control.saving()) {
+        result.outcome = AssemblyOutcome::cancelled;
+    } else if (!DescribeForReaders(document.get(), settingsCopy, snapshot, folderStarts)) {
+        result.error = ERROR_NOT_ENOUGH_MEMORY;
+        result.outcome = AssemblyOutcome::failed;
     } else {
         DescribeDocument(document.get(), outputPath);
         result.error = EndOutput(document.get(), outputPath, output, pages);

@@ -36,12 +36,17 @@ struct AssemblyResult {
     DWORD error = 0;                     // failed: the system error that ended the save, or 0
 };
 
-// How the caller follows and stops an assembly. Both may be left empty.
+// How the caller follows and stops an assembly. Each may be left empty.
 struct AssemblyControl {
     // Called on the assembling thread as entries are done: done of total.
     std::function<void(size_t done, size_t total)> progress;
     // Read between entries; once true the assembly ends as cancelled.
     const std::atomic<bool>* stop = nullptr;
+    // Called on the assembling thread once every page is made and written into the new
+    // file, before that file is ended and put in place (the pool's workers are idle by
+    // then): false ends the assembly as cancelled, the file at outputPath untouched. No
+    // stop is read after it.
+    std::function<bool()> saving;
 };
 
 // How the assembly tells the kinds of file apart, by the name alone: a JPEG is
@@ -62,6 +67,9 @@ bool HasTiffName(const std::wstring& path);
 // gives a page, when cancelled or when the save fails, an existing file there stays
 // as it was and nothing is left behind. Reads nothing process-wide, so it can run on
 // any thread; it needs no COM on the calling thread.
+// As settings ask, the PDF is bound on the right, opens in spreads, and, when its pages
+// come from more than one folder, has a bookmark for each run of consecutive pages
+// from one folder (pdf/folder_runs.h), titled with its name, opening its first page.
 AssemblyResult AssemblePdf(const std::vector<SourceEntry>& snapshot, const Settings& settings,
                            const wchar_t* outputPath, const wchar_t* workFolder,
                            const AssemblyControl& control = {});

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdfwriter/jpeg_reader.h"
@@ -36,6 +37,17 @@ using ImageDataPtr = std::shared_ptr<const ImageData>;
 
 }  // namespace
 
+struct QwPdfPage;
+
+// An item of the outline: its title as written (a UTF-16BE string) and its page; once
+// a streamed save has written the page, the page's object number and height instead.
+struct QwOutlineItem {
+    std::string title;
+    const QwPdfPage* page;
+    uint64_t writtenPage = 0;
+    double writtenHeight = 0;
+};
+
 struct QwPdfImageObject {
     ImageDataPtr image;                        // null: the object has no data
     double matrix[6] = {1, 0, 0, 1, 0, 0};
@@ -58,6 +70,9 @@ struct QwPdfDocument {
     // The pages not written yet: all of them, but in a save under way.
     std::vector<std::unique_ptr<QwPdfPage>> pages;
     std::string info;   // the /Info dictionary's entries; empty: the file has none
+    bool rightToLeft = false;
+    bool twoPageRight = false;
+    std::vector<QwOutlineItem> outline;
     std::unique_ptr<StreamedSave> streamed;   // from the first FPDF_StreamPages on
     ~QwPdfDocument();
 };
@@ -134,7 +149,8 @@ void Write(PdfSink& sink, const std::string& text)
 }
 
 // Object numbers: 1 the catalog, 2 the page tree, then per page the page, its
-// content stream and its images; the document information, if any, last.
+// content stream and its images; then the outline and its items, if any; the
+// document information, if any, last.
 struct PageNumbers {
     uint64_t page;
     uint64_t content;
@@ -169,18 +185,36 @@ void AppendReference(std::string& text, uint64_t number)
     text += " 0 R";
 }
 
-void WriteFileHeader(PdfSink& sink)
+void WriteFileHeader(PdfSink& sink, const QwPdfDocument& document)
 {
     // The binary comment tells transfer tools that the file is not text.
-    Write(sink, std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
+    Write(sink, std::string(document.twoPageRight ? "%PDF-1.5" : "%PDF-1.4"));
+    Write(sink, std::string("\n%\xE2\xE3\xCF\xD3\n"));
+}
+
+// The catalog's entries beyond the page tree, each with a space before it; empty when
+// the document has no outline and no preferences.
+std::string CatalogEntries(const QwPdfDocument& document, uint64_t outlineNumber)
+{
+    std::string text;
+    if (outlineNumber != 0) {
+        text += " /Outlines ";
+        AppendReference(text, outlineNumber);
+        text += " /PageMode /UseOutlines";
+    }
+    if (document.twoPageRight)
+        text += " /PageLayout /TwoPageRight";
+    if (document.rightToLeft)
+        text += " /ViewerPreferences << /Direction /R2L >>";
+    return text;
 }
 
 void WriteCatalogAndTree(PdfSink& sink, std::vector<uint64_t>& offsets,
-                         const std::vector<PageNumbers>& numbers)
+                         const std::vector<PageNumbers>& numbers, const std::string& entries)
 {
     std::string text;
     BeginObject(sink, offsets, 1, text);
-    text += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    text += "<< /Type /Catalog /Pages 2 0 R" + entries + " >>\nendobj\n";
     Write(sink, text);
     text.clear();
     BeginObject(sink, offsets, 2, text);
@@ -386,6 +420,50 @@ void WritePage(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfPage& p
         WriteImage(sink, offsets, numbers.firstImage + index, *page.drawnImages[index]);
 }
 
+// The outline's dictionary at outlineNumber, then its items one by one after it, each
+// opening its page at the top left with the zoom unchanged.
+void WriteOutline(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfDocument& document,
+                  const std::vector<PageNumbers>& numbers, uint64_t outlineNumber)
+{
+    std::unordered_map<const QwPdfPage*, size_t> pageIndex;
+    for (size_t index = 0; index < document.pages.size(); ++index)
+        pageIndex.emplace(document.pages[index].get(), index);
+    const size_t count = document.outline.size();
+    std::string text;
+    BeginObject(sink, offsets, outlineNumber, text);
+    text += "<< /Type /Outlines /First ";
+    AppendReference(text, outlineNumber + 1);
+    text += " /Last ";
+    AppendReference(text, outlineNumber + count);
+    text += " /Count ";
+    AppendInteger(text, count);
+    text += " >>\nendobj\n";
+    Write(sink, text);
+    for (size_t index = 0; index < count; ++index) {
+        const QwOutlineItem& item = document.outline[index];
+        const uint64_t number = outlineNumber + 1 + index;
+        text.clear();
+        BeginObject(sink, offsets, number, text);
+        text += "<< /Title " + item.title + " /Parent ";
+        AppendReference(text, outlineNumber);
+        if (index > 0) {
+            text += " /Prev ";
+            AppendReference(text, number - 1);
+        }
+        if (index + 1 < count) {
+            text += " /Next ";
+            AppendReference(text, number + 1);
+        }
+        text += " /Dest [";
+        AppendReference(text, item.page ? numbers[pageIndex.find(item.page)->second].page
+                                        : item.writtenPage);
+        text += " /XYZ 0 ";
+        AppendNumber(text, item.page ? item.page->height : item.writtenHeight);
+        text += " null] >>\nendobj\n";
+        Write(sink, text);
+    }
+}
+
 void WriteInfo(PdfSink& sink, std::vector<uint64_t>& offsets, uint64_t number,
                const std::string& info)
 {
@@ -447,14 +525,19 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
 {
     uint64_t objectCount = 0;
     const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
+    const uint64_t outlineNumber = document.outline.empty() ? 0 : objectCount + 1;
+    if (outlineNumber != 0)
+        objectCount += 1 + document.outline.size();
     std::vector<uint64_t> offsets(objectCount + 1, 0);
     PdfSink sink{fileWrite, {}};
     sink.buffer.reserve(kWriteBlockSize);
 
-    WriteFileHeader(sink);
-    WriteCatalogAndTree(sink, offsets, numbers);
+    WriteFileHeader(sink, document);
+    WriteCatalogAndTree(sink, offsets, numbers, CatalogEntries(document, outlineNumber));
     for (size_t index = 0; index < document.pages.size(); ++index)
         WritePage(sink, offsets, *document.pages[index], numbers[index]);
+    if (outlineNumber != 0)
+        WriteOutline(sink, offsets, document, numbers, outlineNumber);
     return EndFile(sink, offsets, document, objectCount);
 }
 
@@ -466,6 +549,7 @@ struct StreamedSave {
     PdfSink sink{nullptr, {}};
     std::vector<uint64_t> offsets = std::vector<uint64_t>(3, 0);
     std::vector<PageNumbers> written;
+    std::vector<double> writtenHeights;
     uint64_t nextNumber = 3;   // 1 and 2, the catalog and the page tree, go last
     bool ended = false;
 };
@@ -473,6 +557,18 @@ struct StreamedSave {
 QwPdfDocument::~QwPdfDocument() = default;
 
 namespace {
+
+// The outline's items that open page take its number and height, as it goes.
+void NoteWrittenPage(QwPdfDocument& document, const QwPdfPage& page, uint64_t number)
+{
+    for (QwOutlineItem& item : document.outline) {
+        if (item.page == &page) {
+            item.page = nullptr;
+            item.writtenPage = number;
+            item.writtenHeight = page.height;
+        }
+    }
+}
 
 // Writes the pages not written yet, numbered on from the last, and releases them.
 bool WriteNewPages(QwPdfDocument& document)
@@ -485,15 +581,17 @@ bool WriteNewPages(QwPdfDocument& document)
         save.nextNumber += 2 + page->drawnImages.size();
         save.offsets.resize(save.nextNumber, 0);
         save.written.push_back(numbers);
+        save.writtenHeights.push_back(page->height);
         WritePage(save.sink, save.offsets, *page, numbers);
+        NoteWrittenPage(document, *page, numbers.page);
         page.reset();
     }
     document.pages.clear();
     return !save.sink.failed;
 }
 
-// The rest of a streamed save: the pages not written yet, then the catalog and the
-// page tree, which name them all, and the end of the file. Once only.
+// The rest of a streamed save: the pages not written yet, the outline, then the
+// catalog and the page tree, which name them all, and the end of the file. Once only.
 bool EndStreamedSave(QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
 {
     StreamedSave& save = *document.streamed;
@@ -502,8 +600,16 @@ bool EndStreamedSave(QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
     save.ended = true;
     if (!WriteNewPages(document))
         return false;
-    WriteCatalogAndTree(save.sink, save.offsets, save.written);
-    return EndFile(save.sink, save.offsets, document, save.nextNumber - 1);
+    uint64_t objectCount = save.nextNumber - 1;
+    const uint64_t outlineNumber = document.outline.empty() ? 0 : objectCount + 1;
+    if (outlineNumber != 0) {
+        objectCount += 1 + document.outline.size();
+        save.offsets.resize(objectCount + 1, 0);
+        WriteOutline(save.sink, save.offsets, document, save.written, outlineNumber);
+    }
+    WriteCatalogAndTree(save.sink, save.offsets, save.written,
+                        CatalogEntries(document, outlineNumber));
+    return EndFile(save.sink, save.offsets, document, objectCount);
 }
 
 // Records where the data of fileAccess are and what their header was.
@@ -849,6 +955,39 @@ FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* 
     }
 }
 
+FPDF_BOOL FPDF_SetViewerPreferences(FPDF_DOCUMENT document,
+                                    const FPDF_VIEWERPREFERENCES* preferences)
+{
+    // A streamed save has written the file's header, which names the version.
+    if (document == nullptr || document->streamed)
+        return false;
+    document->rightToLeft = preferences != nullptr && preferences->rightToLeft != 0;
+    document->twoPageRight = preferences != nullptr && preferences->twoPageRight != 0;
+    return true;
+}
+
+FPDF_BOOL FPDF_AppendOutlineItem(FPDF_DOCUMENT document, FPDF_WIDESTRING title, int pageIndex)
+{
+    const StreamedSave* save = document ? document->streamed.get() : nullptr;
+    const size_t streamed = save ? save->written.size() : 0;
+    if (document == nullptr || title == nullptr || pageIndex < 0 || (save && save->ended) ||
+        static_cast<size_t>(pageIndex) >= streamed + document->pages.size())
+        return false;
+    try {
+        std::string text;
+        AppendTextString(text, title);
+        const size_t index = static_cast<size_t>(pageIndex);
+        if (index < streamed)
+            document->outline.push_back({std::move(text), nullptr, save->written[index].page,
+                                         save->writtenHeights[index]});
+        else
+            document->outline.push_back({std::move(text), document->pages[index - streamed].get()});
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t)
 {
     if (document == nullptr || fileWrite == nullptr || fileWrite->WriteBlock == nullptr)
@@ -873,7 +1012,7 @@ FPDF_BOOL FPDF_StreamPages(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite)
             document->streamed = std::make_unique<StreamedSave>();
             document->streamed->sink.fileWrite = fileWrite;
             document->streamed->sink.buffer.reserve(kWriteBlockSize);
-            WriteFileHeader(document->streamed->sink);
+            WriteFileHeader(document->streamed->sink, *document);
         }
         StreamedSave& save = *document->streamed;
         if (save.ended || fileWrite != save.sink.fileWrite)

@@ -13,7 +13,8 @@
 // Beyond the twelve, the writer has extensions of its own, in the same style: image
 // data referenced instead of copied (FPDF_FILEACCESS's last three fields), lossless
 // images (FPDFImageObj_LoadFlateFileInline), document information
-// (FPDF_SetDocumentInfo) and a save that streams as the pages are made
+// (FPDF_SetDocumentInfo), how readers show the document (FPDF_SetViewerPreferences),
+// an outline (FPDF_AppendOutlineItem) and a save that streams as the pages are made
 // (FPDF_StreamPages).
 #include <cstdint>
 
@@ -152,7 +153,8 @@ FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uin
 // does not grow with its pages. The first call starts the file; each call writes
 // through fileWrite every page not written yet, as its content was last generated,
 // with its images' data, and releases those pages (their handles become invalid). A
-// page made afterwards goes after them, whatever its index. FPDF_SaveAsCopy, given the
+// page made afterwards goes after them, whatever its index; the viewer preferences are
+// set before the first call. FPDF_SaveAsCopy, given the
 // same fileWrite, then writes the pages left and ends the file: it holds the objects of
 // a whole save, byte for byte and with the same numbers, but the catalog and the page
 // tree, which name every page, come after the pages. Returns false for another
@@ -189,6 +191,34 @@ typedef struct FPDF_DOCUMENTINFO {
 // character than printable ASCII, or memory runs out. An unpaired surrogate in the
 // title is written as U+FFFD.
 FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* info);
+
+// This writer's own extension: how readers show the document, in its catalog.
+typedef struct FPDF_VIEWERPREFERENCES {
+    // Bound on the right (/ViewerPreferences << /Direction /R2L >>): readers page and
+    // pair the pages right to left.
+    FPDF_BOOL rightToLeft;
+    // /PageLayout /TwoPageRight: readers show the pages in pairs, the first alone, as
+    // a bound book shows them. The file's header says PDF 1.5 then, as the layout needs.
+    FPDF_BOOL twoPageRight;
+} FPDF_VIEWERPREFERENCES;
+
+// Gives the document the preferences set in preferences, in place of any set before.
+// With preferences null, or every field 0, the catalog has neither entry (and the
+// document is saved byte for byte as without this call). False, and the document keeps
+// what it had, for a null document and once FPDF_StreamPages has begun its save, whose
+// header names the version.
+FPDF_BOOL FPDF_SetViewerPreferences(FPDF_DOCUMENT document,
+                                    const FPDF_VIEWERPREFERENCES* preferences);
+
+// This writer's own extension: the outline (bookmarks), one level. Appends an item
+// after those appended before, titled title (any text, copied, written in UTF-16BE;
+// an unpaired surrogate as U+FFFD), that opens the page now at pageIndex at its top
+// left, the reader's zoom unchanged. The item stays with its page when pages are
+// inserted before it. A document with an outline opens with it shown
+// (/PageMode /UseOutlines); one without has neither. Pages written by FPDF_StreamPages
+// count as ever. False, and the outline stays as it was, when title is null, pageIndex
+// names none of the document's pages, the streamed save has ended, or memory runs out.
+FPDF_BOOL FPDF_AppendOutlineItem(FPDF_DOCUMENT document, FPDF_WIDESTRING title, int pageIndex);
 
 #ifdef __cplusplus
 }

@@ -18,6 +18,8 @@
 #define IDC_CREATE 1008
 #define IDC_SETTINGS 1012
 #define IDC_STATUS_LINE 1016
+// The grid of thumbnails, made at start-up in the list's place (not in the template).
+#define IDC_THUMBNAIL_GRID 1030
 
 // Settings dialog. IDC_IMAGE_SIZE shares 1012 with IDC_SETTINGS; they live in different dialogs.
 #define IDC_QUALITY 1002
@@ -50,3 +52,9 @@
 #define CMD_REDO 46
 #define CMD_MOVE_TO_TOP 47
 #define CMD_MOVE_TO_END 48
+#define CMD_FOLDER_PDFS 49
+// The views of the list: three sizes of the grid and the list of names.
+#define CMD_VIEW_EXTRA_LARGE 60
+#define CMD_VIEW_LARGE 61
+#define CMD_VIEW_MEDIUM 62
+#define CMD_VIEW_LIST 63

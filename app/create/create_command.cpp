@@ -10,7 +10,9 @@
 #include <iterator>
 #include <string>
 
+#include "app/create/outcome_text.h"
 #include "app/create/progress_window.h"
+#include "app/messages.h"
 #include "imagelist/folder_walk.h"
 #include "platform/long_path.h"
 #include "pdf/assemble.h"
@@ -19,29 +21,9 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// The command's message texts, each once.
-constexpr wchar_t BoxTitle[] = L"Quirewick";
-constexpr wchar_t OverwriteQuestion[] = L"%sはすでに存在します。\n上書きしますか？";
-constexpr wchar_t FailureText[] = L"上書きできませんでした。";
-constexpr wchar_t UnknownErrorText[] = L"エラー %u";
-constexpr wchar_t CompletionText[] = L"PDFを作成しました。";
-constexpr wchar_t PageCountText[] = L"ページ数: %u";
-constexpr wchar_t SkippedText[] = L"ページにできなかったファイル: %u 件";
-constexpr wchar_t MoreSkippedText[] = L"ほか %u 件";
-constexpr wchar_t NoImagesText[] = L"PDFにできる画像がありませんでした。";
-constexpr wchar_t MissingFolderText[] = L"保存先のフォルダーが見つかりません。";
-constexpr wchar_t FolderNamedText[] =
-    L"フォルダーの名前です。\nファイル名まで入力してください。";
-constexpr wchar_t FolderTooLongText[] =
-    L"このフォルダーのパスはダイアログで扱える長さを超えています。\n"
-    L"保存先をドライブ名からのフルパスで入力してください。";
-constexpr wchar_t PathTooLongText[] = L"パスが長すぎます。";
-
 constexpr wchar_t PdfTypeName[] = L"PDF File(*.pdf)";
 constexpr wchar_t PdfTypeSpec[] = L"*.pdf";
 constexpr wchar_t PdfExtension[] = L".pdf";
-// The completion box names this many of the entries that gave no page.
-constexpr size_t NamedSkippedCount = 10;
 
 // The longest folder handed to a save dialog: the classic limit, MAX_PATH less room
 // for an 8.3 name. Wine's classic dialog ignores Cancel, or crashes, when handed one of
@@ -461,27 +443,6 @@ bool FileExists(const wchar_t* path)
     return GetFileAttributesW(ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::wstring FormatCount(const wchar_t* pattern, size_t count)
-{
-    wchar_t line[128] = {};
-    wsprintfW(line, pattern, static_cast<unsigned>(count));
-    return line;
-}
-
-// The system's own words for error, on one line; empty for no error.
-std::wstring DescribeError(DWORD error)
-{
-    if (error == 0)
-        return {};
-    wchar_t text[512] = {};
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                       0, text, static_cast<DWORD>(std::size(text)), nullptr);
-    std::wstring description(text, length);
-    description.erase(description.find_last_not_of(L" \r\n") + 1);
-    return description.empty() ? FormatCount(UnknownErrorText, error) : description;
-}
-
 void ShowFailure(HWND owner, DWORD error)
 {
     std::wstring text = FailureText;
@@ -491,31 +452,18 @@ void ShowFailure(HWND owner, DWORD error)
     MessageBoxW(owner, text.c_str(), BoxTitle, MB_OK | MB_ICONERROR);
 }
 
-// The count of the entries that gave no page and the names of the first of them.
-std::wstring DescribeSkipped(const std::vector<std::wstring>& skipped)
-{
-    if (skipped.empty())
-        return {};
-    std::wstring text = L"\n" + FormatCount(SkippedText, skipped.size());
-    for (size_t index = 0; index < skipped.size() && index < NamedSkippedCount; ++index)
-        text += L"\n" + std::wstring(PathFindFileNameW(skipped[index].c_str()));
-    if (skipped.size() > NamedSkippedCount)
-        text += L"\n" + FormatCount(MoreSkippedText, skipped.size() - NamedSkippedCount);
-    return text;
-}
-
 void ShowCompletion(HWND owner, const AssemblyResult& result)
 {
     const std::wstring text = std::wstring(CompletionText) + L"\n" +
                               FormatCount(PageCountText, result.pageCount) +
-                              DescribeSkipped(result.skipped);
+                              CountAndNames(SkippedText, result.skipped);
     MessageBoxW(owner, text.c_str(), BoxTitle, MB_OK);
 }
 
 // No file was written: no PDF is claimed.
 void ShowNoImages(HWND owner, const AssemblyResult& result)
 {
-    const std::wstring text = NoImagesText + DescribeSkipped(result.skipped);
+    const std::wstring text = NoImagesText + CountAndNames(SkippedText, result.skipped);
     MessageBoxW(owner, text.c_str(), BoxTitle, MB_OK | MB_ICONWARNING);
 }
 

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "app/messages.h"
 #include "platform/handles.h"
 #include "resources/resource.h"
 
@@ -23,8 +25,6 @@ constexpr UINT_PTR ShowTimer = 1;
 // Work shorter than this shows nothing: no window flashes up.
 constexpr UINT ShowDelay = 500;
 
-constexpr wchar_t CreatingText[] = L"PDFを作成しています… %u / %u";
-
 // One piece of work as both threads see it. The worker writes only the atomics, and
 // whatever its work writes before its last message; the UI thread reads that after the
 // join.
@@ -34,6 +34,9 @@ struct WorkRun {
     std::atomic<bool> progressPosted{false};  // at most one progress message queued
     size_t total = 0;
     const wchar_t* text = nullptr;
+    bool named = false;                       // text shows name at its %s
+    std::mutex nameLock;
+    std::wstring name;                        // under nameLock
     bool finished = false;                    // UI thread only
 };
 
@@ -42,10 +45,17 @@ WorkRun& RunOf(HWND window)
     return *reinterpret_cast<WorkRun*>(GetWindowLongPtrW(window, DWLP_USER));
 }
 
-void ShowProgress(HWND window, const WorkRun& run, size_t done)
+void ShowProgress(HWND window, WorkRun& run, size_t done)
 {
-    wchar_t text[128] = {};
-    wsprintfW(text, run.text, static_cast<unsigned>(done), static_cast<unsigned>(run.total));
+    // wsprintf writes at most 1,024 characters.
+    wchar_t text[1024] = {};
+    if (run.named) {
+        const std::lock_guard<std::mutex> lock(run.nameLock);
+        wsprintfW(text, run.text, run.name.c_str(), static_cast<unsigned>(done),
+                  static_cast<unsigned>(run.total));
+    } else {
+        wsprintfW(text, run.text, static_cast<unsigned>(done), static_cast<unsigned>(run.total));
+    }
     SetDlgItemTextW(window, IDC_PROGRESS_TEXT, text);
     SendDlgItemMessageW(window, IDC_PROGRESS_BAR, PBM_SETPOS, done, 0);
 }
@@ -66,6 +76,11 @@ void CentreOnOwner(HWND window)
 void OnInitDialog(HWND window, WorkRun* run)
 {
     SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(run));
+    // A long name gives up its middle, so that the counts after it stay in sight.
+    if (run->named) {
+        HWND label = GetDlgItem(window, IDC_PROGRESS_TEXT);
+        SetWindowLongPtrW(label, GWL_STYLE, GetWindowLongPtrW(label, GWL_STYLE) | SS_PATHELLIPSIS);
+    }
     SendDlgItemMessageW(window, IDC_PROGRESS_BAR, PBM_SETRANGE32, 0,
                         static_cast<LPARAM>(run->total));
     ShowProgress(window, *run, 0);
@@ -127,13 +142,27 @@ INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LP
     return FALSE;
 }
 
-void WorkOnWorker(HWND window, WorkRun& run, const ProgressWork& work)
+void PostProgress(HWND window, WorkRun& run)
 {
-    work(run.stop, [&run, window](size_t done) {
-        run.done = done;
-        if (!run.progressPosted.exchange(true))
-            PostMessageW(window, MSG_WORK_PROGRESS, 0, 0);
-    });
+    if (!run.progressPosted.exchange(true))
+        PostMessageW(window, MSG_WORK_PROGRESS, 0, 0);
+}
+
+void WorkOnWorker(HWND window, WorkRun& run, const NamedProgressWork& work)
+{
+    work(
+        run.stop,
+        [&run, window](size_t done) {
+            run.done = done;
+            PostProgress(window, run);
+        },
+        [&run, window](const std::wstring& name) {
+            {
+                const std::lock_guard<std::mutex> lock(run.nameLock);
+                run.name = name;
+            }
+            PostProgress(window, run);
+        });
     PostMessageW(window, MSG_WORK_DONE, 0, 0);
 }
 
@@ -171,15 +200,15 @@ bool PumpUntilFinished(HWND window, WorkRun& run, WPARAM& quitCode)
     return false;
 }
 
-}  // namespace
-
-bool RunWithProgress(HWND owner, const wchar_t* text, size_t total, const ProgressWork& work)
+bool RunWork(HWND owner, const wchar_t* text, bool named, size_t total,
+             const NamedProgressWork& work)
 {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     WorkRun run;
     run.total = total;
     run.text = text;
+    run.named = named;
     HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS),
                                      owner, ProgressDialogProc, reinterpret_cast<LPARAM>(&run));
     if (!window)
@@ -203,6 +232,24 @@ bool RunWithProgress(HWND owner, const wchar_t* text, size_t total, const Progre
     if (quit)
         PostQuitMessage(static_cast<int>(quitCode));
     return true;
+}
+
+}  // namespace
+
+bool RunWithProgress(HWND owner, const wchar_t* text, size_t total, const ProgressWork& work)
+{
+    return RunWork(owner, text, false, total,
+                   [&work](const std::atomic<bool>& stop,
+                           const std::function<void(size_t)>& progress,
+                           const std::function<void(const std::wstring&)>&) {
+                       work(stop, progress);
+                   });
+}
+
+bool RunWithNamedProgress(HWND owner, const wchar_t* text, size_t total,
+                          const NamedProgressWork& work)
+{
+    return RunWork(owner, text, true, total, work);
 }
 
 AssemblyResult RunAssemblyWithProgress(HWND owner, const SourceList& snapshot,

@@ -21,6 +21,19 @@ using ProgressWork = std::function<void(const std::atomic<bool>& stop,
 // could not be made.
 bool RunWithProgress(HWND owner, const wchar_t* text, size_t total, const ProgressWork& work);
 
+// Long work that names the part it is at: name(text) shows text, copied, where the
+// pattern's %s is, from the next report on.
+using NamedProgressWork =
+    std::function<void(const std::atomic<bool>& stop,
+                       const std::function<void(size_t done)>& progress,
+                       const std::function<void(const std::wstring& name)>& name)>;
+
+// RunWithProgress for work that names what it is at: text is a wsprintf pattern with
+// %s, the name the work gave last (empty until then), and then two %u as there. A name
+// too long for the window gives up its middle.
+bool RunWithNamedProgress(HWND owner, const wchar_t* text, size_t total,
+                          const NamedProgressWork& work);
+
 // RunWithProgress for AssemblePdf, returning its result; the work runs on this thread
 // when no worker can be had.
 AssemblyResult RunAssemblyWithProgress(HWND owner, const SourceList& snapshot,

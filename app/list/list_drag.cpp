@@ -20,8 +20,6 @@ struct DragState {
     int gap = -1;                  // where the insertion line shows; -1 for none
 };
 
-enum class PressEnd { click, drop, cancel };
-
 // The list box's own procedure and the drag, behind GWLP_USERDATA. Not SetWindowSubclass:
 // under Wine its reference data costs a round trip to the server for every message, and
 // a list box takes one message for each entry it lists (5,000 entries: 1.4 s instead of
@@ -152,63 +150,17 @@ bool IsInClient(HWND listBox, POINT point)
     return PtInRect(&client, point) != FALSE;
 }
 
-// The press's own message loop, as a menu's: the mouse is captured, keys do not reach
-// the accelerators (Escape would close the program) and nothing changes the list
-// until the button comes up.
-PressEnd TrackPress(HWND listBox, DragState& drag)
+PressEnd TrackListPress(HWND listBox, DragState& drag)
 {
-    SetCapture(listBox);
-    SetTimer(listBox, kScrollTimerId, kScrollInterval, nullptr);
-    MSG message = {};
-    while (GetCapture() == listBox) {
-        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
-            // The loop that owns the quit message gets it back.
-            PostQuitMessage(int(message.wParam));
-            return PressEnd::cancel;
-        }
-        const POINT point = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
-        switch (message.message) {
-        case WM_MOUSEMOVE:
-            if (message.hwnd == listBox)
-                OnDragMove(listBox, drag, point);
-            continue;
-        case WM_LBUTTONUP:
-            if (!drag.dragging)
-                return PressEnd::click;
-            return message.hwnd == listBox && IsInClient(listBox, point) ? PressEnd::drop
-                                                                        : PressEnd::cancel;
-        case WM_RBUTTONDOWN:
-            return PressEnd::cancel;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (message.wParam == VK_ESCAPE)
-                return PressEnd::cancel;
-            continue;
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_CHAR:
-        case WM_SYSCHAR:
-        case WM_DEADCHAR:
-        case WM_SYSDEADCHAR:
-            continue;
-        case WM_DROPFILES:
-            DragFinish(reinterpret_cast<HDROP>(message.wParam));
-            continue;
-        case WM_TIMER:
-            if (message.hwnd == listBox && message.wParam == kScrollTimerId) {
-                OnScrollTick(listBox, drag);
-                continue;
-            }
-            break;
-        case WM_MOUSEWHEEL:
-            DispatchMessageW(&message);
-            if (drag.dragging)
-                ShowGapAfterScroll(listBox, drag);
-            continue;
-        }
-        DispatchMessageW(&message);
-    }
-    return PressEnd::cancel;
+    PressHandlers handlers;
+    handlers.move = [listBox, &drag](POINT point) { OnDragMove(listBox, drag, point); };
+    handlers.tick = [listBox, &drag] { OnScrollTick(listBox, drag); };
+    handlers.wheel = [listBox, &drag] {
+        if (drag.dragging)
+            ShowGapAfterScroll(listBox, drag);
+    };
+    handlers.moved = [&drag] { return drag.dragging; };
+    return TrackPress(listBox, kScrollTimerId, kScrollInterval, handlers);
 }
 
 void EndPress(HWND listBox, DragState& drag)
@@ -235,7 +187,7 @@ bool OnLeftButtonDown(HWND listBox, DragState& drag, WPARAM keys, POINT point)
     if (!wasSelected || SendMessageW(listBox, LB_GETCARETINDEX, 0, 0) != item)
         SelectItem(listBox, item, !wasSelected);
     drag.pressPoint = point;
-    const PressEnd end = TrackPress(listBox, drag);
+    const PressEnd end = TrackListPress(listBox, drag);
     const int gap = drag.gap;
     EndPress(listBox, drag);
     if (end == PressEnd::drop)
@@ -271,6 +223,92 @@ LRESULT CALLBACK DraggableListProc(HWND listBox, UINT message, WPARAM wParam, LP
 }
 
 }  // namespace
+
+namespace {
+
+// Keys do not reach the accelerators during a press (Escape would close the program) and
+// nothing changes the list until the button comes up. True when message is taken: the
+// right button's press and Escape's end the press (*cancelled set), other keys and
+// characters are dropped, and so are dropped files.
+bool TakeDuringPress(const MSG& message, bool* cancelled)
+{
+    switch (message.message) {
+    case WM_RBUTTONDOWN:
+        *cancelled = true;
+        return true;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        *cancelled = message.wParam == VK_ESCAPE;
+        return true;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_DEADCHAR:
+    case WM_SYSDEADCHAR:
+        return true;
+    case WM_DROPFILES:
+        DragFinish(reinterpret_cast<HDROP>(message.wParam));
+        return true;
+    }
+    return false;
+}
+
+PressEnd RunPressLoop(HWND window, UINT_PTR timerId, const PressHandlers& handlers)
+{
+    MSG message = {};
+    while (GetCapture() == window) {
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            // The loop that owns the quit message gets it back.
+            PostQuitMessage(int(message.wParam));
+            return PressEnd::cancel;
+        }
+        bool cancelled = false;
+        if (TakeDuringPress(message, &cancelled)) {
+            if (cancelled)
+                return PressEnd::cancel;
+            continue;
+        }
+        const POINT point = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+        switch (message.message) {
+        case WM_MOUSEMOVE:
+            if (message.hwnd == window)
+                handlers.move(point);
+            continue;
+        case WM_LBUTTONUP:
+            if (!handlers.moved())
+                return PressEnd::click;
+            return (message.hwnd == window && IsInClient(window, point)) || handlers.dropOutside
+                       ? PressEnd::drop
+                       : PressEnd::cancel;
+        case WM_TIMER:
+            if (message.hwnd == window && message.wParam == timerId) {
+                handlers.tick();
+                continue;
+            }
+            break;
+        case WM_MOUSEWHEEL:
+            DispatchMessageW(&message);
+            handlers.wheel();
+            continue;
+        }
+        DispatchMessageW(&message);
+    }
+    return PressEnd::cancel;
+}
+
+}  // namespace
+
+PressEnd TrackPress(HWND window, UINT_PTR timerId, UINT interval, const PressHandlers& handlers)
+{
+    SetCapture(window);
+    SetTimer(window, timerId, interval, nullptr);
+    const PressEnd end = RunPressLoop(window, timerId, handlers);
+    KillTimer(window, timerId);
+    if (GetCapture() == window)
+        ReleaseCapture();
+    return end;
+}
 
 bool MakeDraggableList(HWND listBox)
 {

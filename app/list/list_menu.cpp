@@ -40,20 +40,30 @@ void SelectClickedItem(HWND listBox, POINT screenPoint)
 
 }  // namespace
 
-void ShowListMenu(HWND dialog, HWND listBox, LPARAM screenPoint, bool canUndo)
+void ShowListMenu(HWND dialog, HWND listBox, LPARAM screenPoint, const ListMenuState& state)
 {
     POINT point = {GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)};
     if (point.x == -1 && point.y == -1)
         point = KeyboardMenuPoint(listBox);
     else
         SelectClickedItem(listBox, point);
+    TrackListMenu(dialog, point, state);
+}
+
+void TrackListMenu(HWND dialog, POINT screenPoint, const ListMenuState& state)
+{
     const OwnedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDM_LIST_MENU)));
     HMENU popup = menu ? GetSubMenu(menu.get(), 0) : nullptr;
     if (!popup)
         return;
-    EnableMenuItem(popup, CMD_UNDO, MF_BYCOMMAND | (canUndo ? MF_ENABLED : MF_GRAYED));
-    const UINT command = UINT(TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x,
-                                               point.y, dialog, nullptr));
+    EnableMenuItem(popup, CMD_UNDO, MF_BYCOMMAND | (state.canUndo ? MF_ENABLED : MF_GRAYED));
+    // 表示 is the menu's last item, its views in the order of their ids.
+    HMENU views = GetSubMenu(popup, GetMenuItemCount(popup) - 1);
+    if (views && state.viewCommand != 0)
+        CheckMenuRadioItem(views, CMD_VIEW_EXTRA_LARGE, CMD_VIEW_LIST, state.viewCommand,
+                           MF_BYCOMMAND);
+    const UINT command = UINT(TrackPopupMenuEx(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON,
+                                               screenPoint.x, screenPoint.y, dialog, nullptr));
     if (command != 0)
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "imaging/image_decode.h"
@@ -211,8 +212,10 @@ void WantThumbnails(ThumbnailPool& pool, const std::vector<ThumbnailKey>& wanted
     {
         const std::lock_guard<std::mutex> held(pool.lock);
         pool.waiting.clear();
+        // The same file listed twice is wanted for two cells, made once.
+        std::unordered_set<ThumbnailKey, ThumbnailKeyHash> queued;
         for (const ThumbnailKey& key : wanted) {
-            if (IsUnderWay(pool, key))
+            if (IsUnderWay(pool, key) || !queued.insert(key).second)
                 continue;
             const auto found = pool.index.find(key);
             if (found == pool.index.end()) {

@@ -35,7 +35,7 @@ PREVIEW_DRAG = (60, 40)  # each drag of the preview, by its title bar and by its
 SETTINGS_KEYS = ["preview_x", "preview_y", "preview_width", "preview_height",
                  "main_x", "main_y", "main_width", "main_height",
                  "size", "yoko", "yohaku", "ue", "noZoom", "quality", "lossless", "dpi",
-                 "paper", "max_dpi", "r2l", "spread", "outline"]
+                 "paper", "max_dpi", "r2l", "spread", "outline", "view", "thumb_size"]
 
 failures = []
 

@@ -28,7 +28,7 @@ import xdnd_drop  # noqa: E402
 
 # The menu's items as the Down key walks them, separators skipped.
 MENU = ["右に90°回転", "左に90°回転", "名前順に並べ替え", "撮影日時順に並べ替え", "逆順にする",
-        "元に戻す", "削除"]
+        "フォルダーごとにPDFを作成...", "元に戻す", "削除"]
 
 
 class Listed:
@@ -364,19 +364,24 @@ def drive(session, sources):
     return session.program.wait(timeout=60)
 
 
-def main():
+def run_program(name, shots_name, folders, prepare, drive, session_class=None, after=None):
+    """The test's whole run: a copy of the program in app/ of the test's folder, with
+    folders there removed first; prepare(out, app) makes the sources before the program
+    starts, drive(session, sources) uses them and returns the exit code; the session is a
+    session_class (Session by default); after(out, app), if given, checks what the
+    program left once it ended. The script's status: 1 when any check failed (finish)."""
     exe, probe, build = (os.path.abspath(argument) for argument in sys.argv[1:4])
     out = os.getcwd()
-    shots = os.path.join(build, "screenshots", "list_editing")
+    shots = os.path.join(build, "screenshots", shots_name)
     shutil.rmtree(shots, ignore_errors=True)
     environment = wine_environment(build)
-    for folder in ("app", "photos"):
+    for folder in ["app"] + folders:
         shutil.rmtree(os.path.join(out, folder), ignore_errors=True)
     app = os.path.join(out, "app")
     os.makedirs(app)
     program_path = os.path.join(app, "Quirewick.exe")
     shutil.copy(exe, program_path)
-    sources = make_photos(os.path.join(out, "photos"))
+    sources = prepare(out, app)
 
     errors = open(os.path.join(out, "wine-stderr.txt"), "w")
     program = subprocess.Popen(["wine", program_path], cwd=app, env=environment,
@@ -384,7 +389,7 @@ def main():
     session = None
     try:
         main_window = settled_window(environment, "Quirewick", program.pid)
-        session = Session(environment, probe, program, main_window, shots)
+        session = (session_class or Session)(environment, probe, program, main_window, shots)
         exit_code = drive(session, sources)
     except Exception as problem:  # report, then make sure the program is gone
         check(False, "%s: %s" % (type(problem).__name__, problem))
@@ -394,8 +399,11 @@ def main():
         exit_code = program.wait()
     log("exit code %s" % exit_code)
     check(exit_code == 0, "exit code 0, got %s" % exit_code)
-    return finish("list editing")
+    if after:
+        after(out, app)
+    return finish(name)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_program("list editing", "list_editing", ["photos"],
+                         lambda out, app: make_photos(os.path.join(out, "photos")), drive))

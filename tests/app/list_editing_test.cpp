@@ -20,6 +20,7 @@
 #include "app/create/progress_window.h"
 #include "resources/resource.h"
 #include "platform/handles.h"
+#include "tests/common/context_menu.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/file_tree.h"
 #include "tests/common/list_box.h"
@@ -473,58 +474,6 @@ TEST_F(ListEditingTest, KeepsTheLastHundredSteps)
     EXPECT_EQ(testState.sourceList.size(), 6u);
 }
 
-// The menu that WM_CONTEXTMENU opened, as its owner was told of it.
-struct ShownMenu {
-    Names texts;           // empty for a separator
-    std::vector<UINT> ids;
-    std::vector<bool> greyed;   // never for a separator
-    RECT window = {};
-};
-ShownMenu* shownMenu = nullptr;
-
-LRESULT CALLBACK WatchMenu(int code, WPARAM wParam, LPARAM lParam)
-{
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && call->message == WM_INITMENUPOPUP && shownMenu) {
-        const auto menu = reinterpret_cast<HMENU>(call->wParam);
-        for (int item = 0; item < GetMenuItemCount(menu); ++item) {
-            wchar_t text[64] = {};
-            MENUITEMINFOW info = {};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_STRING;
-            info.dwTypeData = text;
-            info.cch = 64;
-            GetMenuItemInfoW(menu, UINT(item), TRUE, &info);
-            const bool separator = (info.fType & MFT_SEPARATOR) != 0;
-            shownMenu->texts.push_back(separator ? L"" : text);
-            shownMenu->ids.push_back(separator ? 0 : info.wID);
-            shownMenu->greyed.push_back(!separator && (info.fState & MFS_GRAYED) != 0);
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// Inside the menu's own loop: where its window is, then the menu closed unchosen.
-void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    KillTimer(nullptr, timer);
-    if (HWND window = FindWindowW(L"#32768", nullptr))
-        GetWindowRect(window, &shownMenu->window);
-    EndMenu();
-}
-
-ShownMenu OpenContextMenu(HWND dialog, HWND listBox, LPARAM screenPoint)
-{
-    ShownMenu menu;
-    shownMenu = &menu;
-    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchMenu, nullptr, GetCurrentThreadId());
-    SetTimer(nullptr, 0, 300, CloseMenu);
-    SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(listBox), screenPoint);
-    UnhookWindowsHookEx(hook);
-    shownMenu = nullptr;
-    return menu;
-}
-
 POINT ItemCorner(HWND listBox, int item, bool bottom)
 {
     RECT rect = {};
@@ -550,12 +499,13 @@ TEST_F(ListEditingTest, ContextMenuHoldsTheListsCommandsInOrder)
     const ShownMenu menu = OpenContextMenu(dialog, listBox, LPARAM(-1));
     EXPECT_EQ(menu.texts,
               (Names{L"右に90°回転\tCtrl+R", L"左に90°回転\tCtrl+L", L"", L"名前順に並べ替え",
-                     L"撮影日時順に並べ替え", L"逆順にする", L"", L"元に戻す\tCtrl+Z",
-                     L"削除\tDelete"}));
-    EXPECT_EQ(menu.ids, (std::vector<UINT>{CMD_TURN_RIGHT, CMD_TURN_LEFT, 0, CMD_SORT_BY_NAME,
-                                           CMD_SORT_BY_DATE, CMD_REVERSE, 0, CMD_UNDO,
-                                           IDC_DELETE}));
-    EXPECT_EQ(menu.greyed, std::vector<bool>(9, false));
+                     L"撮影日時順に並べ替え", L"逆順にする", L"フォルダーごとにPDFを作成...", L"",
+                     L"元に戻す\tCtrl+Z", L"削除\tDelete", L"", L"表示"}));
+    EXPECT_EQ(std::vector<UINT>(menu.ids.begin(), menu.ids.end() - 1),
+              (std::vector<UINT>{CMD_TURN_RIGHT, CMD_TURN_LEFT, 0, CMD_SORT_BY_NAME,
+                                 CMD_SORT_BY_DATE, CMD_REVERSE, CMD_FOLDER_PDFS, 0, CMD_UNDO,
+                                 IDC_DELETE, 0}));
+    EXPECT_EQ(menu.greyed, std::vector<bool>(12, false));
     // From the keyboard it opens below the entry with the focus rectangle.
     const POINT below = ItemCorner(listBox, 1, true);
     EXPECT_EQ(menu.window.left, below.x);
@@ -566,8 +516,8 @@ TEST_F(ListEditingTest, ContextMenuHoldsTheListsCommandsInOrder)
 TEST_F(ListEditingTest, UndoIsGreyedWithNothingToUndo)
 {
     const ShownMenu menu = OpenContextMenu(dialog, listBox, LPARAM(-1));
-    ASSERT_EQ(menu.greyed.size(), 9u);
-    EXPECT_TRUE(menu.greyed[7]);
+    ASSERT_EQ(menu.greyed.size(), 12u);
+    EXPECT_TRUE(menu.greyed[8]);
 }
 
 // The right button on an entry outside the selection makes it the selection; on an

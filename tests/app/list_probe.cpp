@@ -4,12 +4,19 @@
 // with the file list) and writes, in UTF-8:
 //   list LEFT TOP WIDTH HEIGHT ITEM_HEIGHT TOP_INDEX COUNT CARET
 // (the list's client area on the screen), then a line per item: 1 or 0 for selected,
-// a tab, the item's text. Exits 1 when there is no such window or more than one.
+// a tab, the item's text; then
+//   grid LEFT TOP WIDTH HEIGHT SHOWN
+// (the grid of thumbnails' client area on the screen, SHOWN 1 while it shows in the
+// list's place). Exits 1 when there is no such window or more than one.
+// list_probe.exe boxes: every other visible dialog titled "Quirewick" (message boxes,
+// the progress window): a line "box" for each, then a line for each of its controls,
+// its class, a tab and its text with line breaks as "\n".
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,14 +25,21 @@
 
 namespace {
 
-BOOL CALLBACK CollectMainWindows(HWND window, LPARAM found)
+// A visible dialog titled "Quirewick": the main window, a message box, the progress
+// window.
+bool IsProgramDialog(HWND window)
 {
     wchar_t title[64] = {};
     wchar_t className[64] = {};
     GetWindowTextW(window, title, 64);
     GetClassNameW(window, className, 64);
-    if (IsWindowVisible(window) && std::wstring(title) == L"Quirewick" &&
-        std::wstring(className) == L"#32770" && GetDlgItem(window, IDC_FILE_LIST))
+    return IsWindowVisible(window) && std::wstring(title) == L"Quirewick" &&
+           std::wstring(className) == L"#32770";
+}
+
+BOOL CALLBACK CollectMainWindows(HWND window, LPARAM found)
+{
+    if (IsProgramDialog(window) && GetDlgItem(window, IDC_FILE_LIST))
         reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
     return TRUE;
 }
@@ -40,12 +54,46 @@ void Write(const std::wstring& text)
     fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
+BOOL CALLBACK CollectBoxes(HWND window, LPARAM found)
+{
+    if (IsProgramDialog(window) && !GetDlgItem(window, IDC_FILE_LIST))
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK WriteControl(HWND control, LPARAM)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    std::wstring text(size_t(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(size_t(GetWindowTextW(control, text.data(), int(text.size()))));
+    for (size_t at = text.find(L'\n'); at != std::wstring::npos; at = text.find(L'\n', at))
+        text.replace(at, 1, L"\\n");
+    text.erase(std::remove(text.begin(), text.end(), L'\r'), text.end());
+    Write(std::wstring(className) + L"\t" + text + L"\n");
+    return TRUE;
+}
+
+int WriteBoxes()
+{
+    std::vector<HWND> found;
+    EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&found));
+    for (HWND box : found) {
+        Write(L"box\n");
+        EnumChildWindows(box, WriteControl, 0);
+    }
+    fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
     // Lines end in \n alone, as the script reads them.
     _setmode(_fileno(stdout), _O_BINARY);
+    if (argc == 2 && std::wstring(argv[1]) == L"boxes")
+        return WriteBoxes();
     std::vector<HWND> found;
     EnumWindows(CollectMainWindows, reinterpret_cast<LPARAM>(&found));
     if (found.size() != 1) {
@@ -75,6 +123,14 @@ int wmain()
         const bool selected = SendMessageW(list, LB_GETSEL, index, 0) > 0;
         Write(std::wstring(selected ? L"1\t" : L"0\t") + text + L"\n");
     }
+    HWND grid = GetDlgItem(found.front(), IDC_THUMBNAIL_GRID);
+    RECT gridClient = {};
+    GetClientRect(grid, &gridClient);
+    POINT gridOrigin = {0, 0};
+    ClientToScreen(grid, &gridOrigin);
+    swprintf(line, 256, L"grid %ld %ld %ld %ld %d\n", gridOrigin.x, gridOrigin.y,
+             gridClient.right, gridClient.bottom, grid && IsWindowVisible(grid) ? 1 : 0);
+    Write(line);
     fflush(stdout);
     return 0;
 }

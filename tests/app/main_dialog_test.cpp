@@ -560,7 +560,8 @@ TEST_P(CloseTest, CloseTakesEverythingDown)
     const std::vector<std::wstring> expected = {
         L"preview_x", L"preview_y", L"preview_width", L"preview_height", L"main_x", L"main_y",
         L"main_width", L"main_height", L"size", L"yoko", L"yohaku", L"ue", L"noZoom", L"quality",
-        L"lossless", L"dpi", L"paper", L"max_dpi", L"r2l", L"spread", L"outline"};
+        L"lossless", L"dpi", L"paper", L"max_dpi", L"r2l", L"spread", L"outline", L"view",
+        L"thumb_size"};
     EXPECT_EQ(names, expected);
     DestroyAcceleratorTable(accelerators);
 }

@@ -116,6 +116,18 @@ TEST_F(ThumbnailPoolTest, MakesEachPictureOnceFittedIntoItsSquare)
     EXPECT_EQ(3u, ThumbnailDecodeCount(*pool_));
 }
 
+// The same file listed twice shows in two cells: one picture is made for both.
+TEST_F(ThumbnailPoolTest, MakesOnePictureForAFileWantedTwice)
+{
+    Start(1, 64 << 20);
+    const ThumbnailKey twice{Bmp(L"twice.bmp", 320, 240, RGB(10, 20, 30)), 96};
+    const ThumbnailKey other{Bmp(L"other.bmp", 320, 240, RGB(30, 20, 10)), 96};
+    WantThumbnails(*pool_, {twice, other, twice});
+    EXPECT_EQ(2u, WaitForPictures().size());
+    EXPECT_EQ(2u, ThumbnailDecodeCount(*pool_));
+    EXPECT_NE(nullptr, FindThumbnail(*pool_, twice));
+}
+
 // One worker, ten cells wanted, then the grid scrolls to one other: of the ten, only
 // the one already under way is made.
 TEST_F(ThumbnailPoolTest, DropsWhatIsNoLongerWanted)

@@ -20,6 +20,9 @@
 #                             4 x 4 block of its colour (poppler smooths an image drawn
 #                             at less than four times its size, even one to one)
 #   --info KEY VALUE          pdfinfo -isodates reads the document's KEY as VALUE
+#   --book JSON               qpdf, pdf.js and pdfinfo agree that the version, page
+#                             layout, page mode, reading direction and outline are
+#                             JSON's (see book_readers.py)
 # Any warning or error a tool prints on stderr fails its check. Prints one line per
 # failed check and exits 1 if any failed. Relative paths count from the current folder.
 set -u
@@ -163,6 +166,10 @@ check_info() {
     [ "$value" = "$2" ] || fail "pdfinfo: $1 is '$value', expected '$2'"
 }
 
+check_book() {
+    run book python3 "$here/book_readers.py" "$pdf" "$1"
+}
+
 run qpdf qpdf --check "$pdf" && grep -q "No syntax or stream encoding errors" "$work/qpdf.out" \
     || fail "qpdf --check: $(cat "$work/qpdf.out")"
 
@@ -178,6 +185,7 @@ while [ $# -gt 0 ]; do
     --flate-image) check_flate_image "$2" "$3" "$4" "$5" "$6"; shift 6 ;;
     --exact) check_exact "$2" "$3"; shift 3 ;;
     --info) check_info "$2" "$3"; shift 3 ;;
+    --book) check_book "$2"; shift 2 ;;
     *) fail "unknown check '$1'"; shift ;;
     esac
 done

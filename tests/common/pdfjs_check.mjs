@@ -1,9 +1,12 @@
-// node pdfjs_check.mjs FILE.pdf
+// node pdfjs_check.mjs FILE.pdf [--book]
 // Opens FILE.pdf with pdf.js (npm pdfjs-dist, legacy build, no canvas needed), walks
 // every page's operator list and decodes every image XObject it paints, checking
 // that the decoded pixels match the image's width and height. Prints one line per
 // page ("page 1: 595 x 842, images 24x16") and exits 1 on any error, and on any
 // warning pdf.js reports (it recovers from broken files quietly otherwise).
+// With --book it ends with one line "book: " and JSON of how pdf.js will show the
+// document: its version, page layout, page mode, reading direction and outline (each
+// item's title, its page from 1, and its destination's kind and arguments).
 // Run with the repository's node_modules installed (npm ci).
 import { readFile } from "node:fs/promises";
 import * as pdfjs from "pdfjs-dist/legacy/build/pdf.mjs";
@@ -52,7 +55,35 @@ async function checkPage(document, pageNumber) {
     page.cleanup();
 }
 
-async function main(path) {
+// The outline as [{title, page, view: ["XYZ", left, top, zoom], items}], or null.
+async function outlineItems(document, items) {
+    if (!items)
+        return null;
+    const described = [];
+    for (const item of items) {
+        const dest = typeof item.dest === "string" ? await document.getDestination(item.dest)
+                                                   : item.dest;
+        const page = Array.isArray(dest) ? (await document.getPageIndex(dest[0])) + 1 : null;
+        const view = Array.isArray(dest) ? [dest[1].name, ...dest.slice(2)] : null;
+        described.push({ title: item.title, page, view,
+                         items: await outlineItems(document, item.items.length ? item.items : null) });
+    }
+    return described;
+}
+
+async function describeBook(document) {
+    const { info } = await document.getMetadata();
+    const preferences = await document.getViewerPreferences();
+    return {
+        version: info.PDFFormatVersion,
+        pageLayout: (await document.getPageLayout()) || null,
+        pageMode: await document.getPageMode(),
+        direction: preferences?.Direction ?? null,
+        outline: await outlineItems(document, await document.getOutline()),
+    };
+}
+
+async function main(path, book) {
     const data = new Uint8Array(await readFile(path));
     const document = await pdfjs.getDocument({
         data,
@@ -63,11 +94,13 @@ async function main(path) {
     for (let pageNumber = 1; pageNumber <= document.numPages; pageNumber++)
         await checkPage(document, pageNumber);
     console.info(`${path}: ${document.numPages} pages`);
+    if (book)
+        console.info(`book: ${JSON.stringify(await describeBook(document))}`);
     await document.destroy();
 }
 
 try {
-    await main(process.argv[2]);
+    await main(process.argv[2], process.argv[3] === "--book");
 } catch (error) {
     console.error(`pdf.js: ${error.message ?? error}`);
     process.exit(1);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,56 @@ TEST(WebpDecode, ThePreviewShowsItFittedOnWhite)
                                        &picture));
     const OwnedBitmap full(picture.bitmap);
     EXPECT_TRUE(picture.fullSize);
+}
+
+// The source behind a WebP answers CopyPixels as WIC's own sources do: a rect outside
+// the picture and a buffer too small are refused, a part gives the whole read's rows,
+// and rows a stride apart that libwebp cannot take (past an int) still land where the
+// caller asked, never before the buffer.
+TEST(WebpSource, CopiesWithinThePictureAndTheBufferOnly)
+{
+    DecodeLimits small = kFullSizeDecode;
+    small.fitWidth = 3;
+    small.fitHeight = 2;
+    ImageSource image;
+    ASSERT_EQ(S_OK, OpenImageSource(nullptr, WebpInput(L"lossy.webp").c_str(), small, image));
+    UINT width = 0, height = 0;
+    ASSERT_EQ(S_OK, image.source->GetSize(&width, &height));
+    ASSERT_EQ(2u, width);
+    ASSERT_EQ(2u, height);
+    BYTE whole[16] = {};
+    ASSERT_EQ(S_OK, image.source->CopyPixels(nullptr, 8, sizeof whole, whole));
+
+    const WICRect outside[] = {{-1, 0, 1, 1}, {0, 0, 3, 1}, {1, 0, 2, 1}, {0, 2, 1, 1},
+                               {0, 1, 1, 2}, {0, 0, -1, 1}, {INT_MAX, 0, 1, 1}};
+    BYTE part[16] = {};
+    for (const WICRect& rect : outside)
+        EXPECT_EQ(E_INVALIDARG, image.source->CopyPixels(&rect, 8, sizeof part, part))
+            << rect.X << "," << rect.Y << " " << rect.Width << "x" << rect.Height;
+    EXPECT_EQ(WINCODEC_ERR_INSUFFICIENTBUFFER, image.source->CopyPixels(nullptr, 7, 16, part));
+    EXPECT_EQ(WINCODEC_ERR_INSUFFICIENTBUFFER, image.source->CopyPixels(nullptr, 8, 15, part));
+    const WICRect corner = {1, 1, 1, 1};
+    ASSERT_EQ(S_OK, image.source->CopyPixels(&corner, 4, 4, part));
+    EXPECT_EQ(0, memcmp(part, whole + 12, 4));
+
+    // A stride of 2 GB and a little: only the pages that the two rows fall on are there.
+    const UINT stride = 0x80000040u;
+    const size_t span = (size_t(1) << 32) + 0x10000;
+    auto* base = static_cast<BYTE*>(VirtualAlloc(nullptr, span, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(nullptr, base);
+    BYTE* buffer = base + (size_t(1) << 31);
+    ASSERT_NE(nullptr, VirtualAlloc(buffer, 8, MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, VirtualAlloc(buffer + stride, 8, MEM_COMMIT, PAGE_READWRITE));
+    // A source not read yet, whose whole read goes straight to libwebp.
+    ImageSource fresh;
+    ASSERT_EQ(S_OK, OpenImageSource(nullptr, WebpInput(L"lossy.webp").c_str(), small, fresh));
+    const HRESULT copied = fresh.source->CopyPixels(nullptr, stride, stride + 8, buffer);
+    EXPECT_EQ(S_OK, copied);
+    if (SUCCEEDED(copied)) {
+        EXPECT_EQ(0, memcmp(buffer, whole, 8));
+        EXPECT_EQ(0, memcmp(buffer + stride, whole + 8, 8));
+    }
+    VirtualFree(base, 0, MEM_RELEASE);
 }
 
 // Broken files give no picture, with the reason the step that failed names.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pdf/assemble.h"
+#include "pdf/folder_pdfs.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdf/page_layout.h"
@@ -79,12 +80,25 @@ std::vector<std::pair<std::wstring, std::string>> FolderContents(const std::wstr
     return contents;
 }
 
+// Removes folder with every file and folder in it.
 void RemoveFolder(const std::wstring& folder)
 {
-    for (const auto& file : FolderContents(folder)) {
-        const std::wstring path = Join(folder, file.first);
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Join(folder, L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            const std::wstring path = Join(folder, name);
+            if (name == L"." || name == L"..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveFolder(path);
+            } else {
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
     }
     RemoveDirectoryW(folder.c_str());
 }
@@ -132,6 +146,15 @@ protected:
     static std::wstring Generated(const wchar_t* name)
     {
         return Join(Join(CurrentFolder(), L"..\\generated"), name);
+    }
+
+    // The fixture copied as name into the sources' subfolder folder, made when
+    // missing; a text file, which gives no page, for a null fixture.
+    std::wstring Filed(const wchar_t* folder, const wchar_t* fixture, const wchar_t* name)
+    {
+        CreateDirectoryW(Join(sources, folder).c_str(), nullptr);
+        const std::wstring path = Join(folder, name);
+        return fixture ? Source(fixture, path.c_str()) : TextSource(path.c_str());
     }
 
     std::wstring TextSource(const wchar_t* name)
@@ -256,6 +279,142 @@ TEST_F(AssembleTest, ImageSizePagesFollowTheStatedResolution)
     EXPECT_TRUE(Created(list, settings, Output(L"pixel_pages.pdf")));
     settings.pageFromResolution = true;
     EXPECT_TRUE(Created(list, settings, Output(L"resolution_pages.pdf")));
+}
+
+// The binding, spreads and bookmarks the settings ask for, in every combination, on a
+// list from several folders and on one from one folder: books_BINDING_LAYOUT_OUTLINE_
+// LIST.pdf, which check_books.py reads back with qpdf, pdf.js and pdfinfo.
+TEST_F(AssembleTest, BooksTakeTheirBindingSpreadsAndBookmarks)
+{
+    const SourceList severalFolders = {
+        Filed(L"空き", nullptr, L"first.txt"),   // a run that gives no page: no bookmark
+        Filed(L"第1巻", L"red.png", L"001.png"),
+        Filed(L"第1巻", L"blue.jpg", L"002.jpg"),
+        Filed(L"空き", nullptr, L"notes.txt"),   // nor does it split 第1巻's pages
+        Filed(L"第1巻", L"red.png", L"003.png"),
+        Filed(L"\U0001F4F7 旅行 2024", L"blue.jpg", L"a.jpg"),
+        Filed(L"\U0001F4F7 旅行 2024", nullptr, L"b.txt"),
+        Filed(L"Day1", L"blue.jpg", L"x.jpg"),
+        Filed(L"day1", L"red.png", L"y.png"),   // the same folder named in another case
+        Filed(L"第1巻", L"blue.jpg", L"004.jpg"),   // the folder's second run
+    };
+    const SourceList oneFolder = {severalFolders[1], severalFolders[2]};
+    for (int combination = 0; combination < 16; ++combination) {
+        Settings settings = ImageSizePages();
+        settings.rightToLeft = (combination & 1) != 0;
+        settings.spread = (combination & 2) != 0;
+        settings.outlineByFolder = (combination & 4) != 0;
+        const bool several = (combination & 8) != 0;
+        const std::wstring name = std::wstring(L"books_") + (settings.rightToLeft ? L"r2l" : L"l2r") +
+                                  (settings.spread ? L"_spread" : L"_single") +
+                                  (settings.outlineByFolder ? L"_outline" : L"_nooutline") +
+                                  (several ? L"_folders.pdf" : L"_folder.pdf");
+        SCOPED_TRACE(Narrow(name));
+        const AssemblyResult result = Assemble(several ? severalFolders : oneFolder, settings,
+                                               Output(name.c_str()));
+        EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+        EXPECT_EQ(result.pageCount, several ? 7 : 2);
+    }
+    // Entries from two folders whose pages all come from one: no outline.
+    const SourceList pagesFromOneFolder = {severalFolders[1], severalFolders[3], severalFolders[2]};
+    EXPECT_TRUE(Created(pagesFromOneFolder, ImageSizePages(), Output(L"books_pages_from_one_folder.pdf")));
+}
+
+// A PDF for each run: a run without any page writes nothing, the progress runs over
+// every entry of all of them and names the PDF being written, on the calling thread.
+TEST_F(AssembleTest, FolderPdfsAreWrittenRunByRun)
+{
+    const std::vector<SourceEntry> list = {
+        Filed(L"第1巻", L"red.png", L"001.png"), Filed(L"第1巻", L"blue.jpg", L"002.jpg"),
+        Filed(L"空き", nullptr, L"notes.txt"), Filed(L"第1巻", L"red.png", L"003.png")};
+    const std::vector<FolderPdf> pdfs = {{0, 2, Join(scratch, L"第1巻.pdf")},
+                                         {2, 1, Join(scratch, L"空き.pdf")},
+                                         {3, 1, Join(scratch, L"第1巻 (2).pdf")}};
+    std::vector<std::vector<size_t>> calls;
+    FolderPdfsControl control;
+    const DWORD thread = GetCurrentThreadId();
+    bool elsewhere = false;
+    control.progress = [&](size_t pdf, size_t done, size_t total) {
+        calls.push_back({pdf, done, total});
+        elsewhere = elsewhere || GetCurrentThreadId() != thread;
+    };
+    const FolderPdfsResult result =
+        AssembleFolderPdfs(list, pdfs, ImageSizePages(), work.c_str(), control);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(result.outcome, AssemblyOutcome::created);
+    EXPECT_EQ(result.written, 2u);
+    EXPECT_EQ(result.pageCount, 3);
+    EXPECT_EQ(result.skipped, SourceList{list[2].path});
+    // The PDF named first, then on in order with the count, to the last and every entry.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.front(), (std::vector<size_t>{0, 0, 4}));
+    EXPECT_EQ(calls.back(), (std::vector<size_t>{2, 4, 4}));
+    for (size_t index = 1; index < calls.size(); ++index) {
+        EXPECT_GE(calls[index][0], calls[index - 1][0]) << index;
+        EXPECT_GE(calls[index][1], calls[index - 1][1]) << index;
+        EXPECT_NE(calls[index], calls[index - 1]) << index;
+    }
+    const auto written = FolderContents(scratch);
+    ASSERT_EQ(written.size(), 2u);
+    for (const auto& file : written)
+        EXPECT_EQ(file.second.compare(0, 5, "%PDF-"), 0);
+}
+
+// Stopped in the second PDF, before its last entry: the first stays written, the
+// second's old file as it was, and the third is not saved.
+TEST_F(AssembleTest, StoppedFolderPdfsLeaveTheFinishedOnesAndTheOldFile)
+{
+    const size_t counts[] = {3, 12, 3};
+    const wchar_t* folders[] = {L"a", L"b", L"c"};
+    std::vector<SourceEntry> list;
+    for (size_t folder = 0; folder < 3; ++folder) {
+        for (size_t index = 0; index < counts[folder]; ++index) {
+            const std::wstring name = std::to_wstring(index) + L".png";
+            const std::wstring path = Filed(folders[folder], L"red.png", name.c_str());
+            list.push_back(SourceEntry(path));
+        }
+    }
+    const std::vector<FolderPdf> pdfs = {{0, 3, Join(scratch, L"a.pdf")},
+                                         {3, 12, Join(scratch, L"b.pdf")},
+                                         {15, 3, Join(scratch, L"c.pdf")}};
+    WriteText(pdfs[1].path, "the old b");
+    std::atomic<bool> stop{false};
+    FolderPdfsControl control;
+    control.stop = &stop;
+    bool stoppedInB = false;
+    control.progress = [&](size_t pdf, size_t done, size_t) {
+        if (pdf == 1 && done >= 4 && done < 15 && !stop)
+            stop = stoppedInB = true;
+    };
+    const FolderPdfsResult result =
+        AssembleFolderPdfs(list, pdfs, ImageSizePages(), work.c_str(), control);
+    ASSERT_TRUE(stoppedInB);
+    EXPECT_EQ(result.outcome, AssemblyOutcome::cancelled);
+    EXPECT_EQ(result.written, 1u);
+    EXPECT_EQ(ReadAll(pdfs[1].path), "the old b");
+    EXPECT_EQ(ReadAll(pdfs[2].path), "<missing>");
+    EXPECT_EQ(FolderContents(scratch).size(), 2u);
+}
+
+// A PDF that cannot be written ends the run of them there, saying which and why: the
+// next one's pages, made while it was being saved, are not saved.
+TEST_F(AssembleTest, FolderPdfThatCannotBeWrittenStopsTheRest)
+{
+    const std::vector<SourceEntry> list = {Filed(L"a", L"red.png", L"1.png"),
+                                           Filed(L"b", L"red.png", L"2.png"),
+                                           Filed(L"c", L"red.png", L"3.png")};
+    const std::vector<FolderPdf> pdfs = {{0, 1, Join(scratch, L"a.pdf")},
+                                         {1, 1, Join(scratch, L"b.pdf")},
+                                         {2, 1, Join(scratch, L"c.pdf")}};
+    WriteText(pdfs[1].path, "read-only b");
+    SetFileAttributesW(pdfs[1].path.c_str(), FILE_ATTRIBUTE_READONLY);
+    const FolderPdfsResult result = AssembleFolderPdfs(list, pdfs, ImageSizePages(), work.c_str());
+    EXPECT_EQ(result.outcome, AssemblyOutcome::failed);
+    EXPECT_EQ(result.failedIndex, 1u);
+    EXPECT_EQ(result.error, DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(result.written, 1u);
+    EXPECT_EQ(ReadAll(pdfs[1].path), "read-only b");
+    EXPECT_EQ(ReadAll(pdfs[2].path), "<missing>");
 }
 
 TEST_F(AssembleTest, NothingDecodableWritesNoFile)

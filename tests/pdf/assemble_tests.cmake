@@ -7,6 +7,7 @@ add_test(NAME assemble_inputs_stop
 set_tests_properties(assemble_inputs_start PROPERTIES FIXTURES_SETUP assemble_inputs)
 set_tests_properties(assemble_inputs_stop PROPERTIES FIXTURES_CLEANUP assemble_inputs)
 
+quirewick_test(folder_runs_test SOURCES folder_runs_test.cpp LIBS qw_pdf)
 quirewick_test(assemble_test SOURCES assemble_test.cpp LIBS qw_pdf
                FIXTURES_SETUP assembled_pdfs)
 target_compile_definitions(assemble_test PRIVATE
@@ -54,3 +55,8 @@ add_test(NAME webp_pages_check
                  ${CMAKE_BINARY_DIR}/testout/webp_pages_test ${webp_inputs})
 set_tests_properties(webp_pages_check PROPERTIES FIXTURES_REQUIRED "webp_pdfs;webp_inputs"
                      TIMEOUT 300)
+
+# Right-to-left binding, spreads and bookmarks by folder in every combination, read
+# back by qpdf, pdf.js and pdfinfo.
+quirewick_host_check(assemble_books_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_books.sh
+                     ARGS ${assemble_out} REQUIRES assembled_pdfs)

@@ -594,6 +594,140 @@ TEST(WriterReferenceTest, DataChangedBeforeTheSaveFailIt)
     }
 }
 
+// Three pages of different heights, so that an item's top names its own page.
+FPDF_DOCUMENT ThreePageDocument()
+{
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    for (int index = 0; index < 3; ++index)
+        FPDF_ClosePage(FPDFPage_New(document, index, 300, 200 + 100 * index));
+    return document;
+}
+
+FPDF_WIDESTRING Wide(const char16_t* text)
+{
+    return reinterpret_cast<FPDF_WIDESTRING>(text);
+}
+
+struct OutlineCase {
+    const char16_t* title;
+    int pageIndex;
+};
+
+struct BookCase {
+    const char* name;
+    FPDF_VIEWERPREFERENCES preferences;
+    std::vector<OutlineCase> outline;
+    const char* readersShow;   // book_readers.py's description
+};
+
+const std::vector<OutlineCase> kOutline = {
+    {u"第1巻", 0},
+    {u"\U0001F4F7 旅行 2024", 2},
+    // An unpaired surrogate cannot be written in UTF-16: readers get U+FFFD.
+    {u"\xD800 and \xDC00", 2},
+    {u"", 1},
+};
+const char kOutlineShown[] =
+    u8R"([["第1巻", 1], ["📷 旅行 2024", 3], ["� and �", 3], ["", 2]])";
+
+const BookCase kBooks[] = {
+    {"book_plain", {0, 0}, {},
+     R"({"version": "1.4", "layout": null, "mode": null, "direction": null, "outline": []})"},
+    {"book_r2l", {1, 0}, {},
+     R"({"version": "1.4", "layout": null, "mode": null, "direction": "R2L", "outline": []})"},
+    // The layout came with PDF 1.5.
+    {"book_spread", {0, 1}, {},
+     R"({"version": "1.5", "layout": "TwoPageRight", "mode": null, "direction": null, "outline": []})"},
+    {"book_r2l_spread", {1, 1}, {},
+     R"({"version": "1.5", "layout": "TwoPageRight", "mode": null, "direction": "R2L", "outline": []})"},
+    {"book_outline", {0, 0}, kOutline, nullptr},
+    {"book_all", {1, 1}, kOutline, nullptr},
+};
+
+std::string ExpectedBook(const BookCase& book)
+{
+    if (book.readersShow)
+        return book.readersShow;
+    const bool spread = book.preferences.twoPageRight != 0;
+    return std::string(R"({"version": ")") + (spread ? "1.5" : "1.4") + R"(", "layout": )" +
+           (spread ? R"("TwoPageRight")" : "null") + R"(, "mode": "UseOutlines", "direction": )" +
+           (book.preferences.rightToLeft ? R"("R2L")" : "null") + R"(, "outline": )" +
+           kOutlineShown + "}";
+}
+
+class WriterBookTest : public testing::TestWithParam<BookCase> {};
+
+// Every combination of binding, spreads and an outline, as three readers show it.
+TEST_P(WriterBookTest, ReadersShowTheBookAsSet)
+{
+    const BookCase& book = GetParam();
+    FPDF_DOCUMENT document = ThreePageDocument();
+    ASSERT_TRUE(FPDF_SetViewerPreferences(document, &book.preferences));
+    for (const OutlineCase& item : book.outline)
+        ASSERT_TRUE(FPDF_AppendOutlineItem(document, Wide(item.title), item.pageIndex));
+    const std::string pdf = Save(document);
+    std::string why;
+    EXPECT_TRUE(pdf_structure::CheckPdfStructure(pdf, &why)) << why;
+    SaveForReaders(document, book.name, {"--pages", "3", "--pdfjs", "--book", ExpectedBook(book)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, WriterBookTest, testing::ValuesIn(kBooks),
+                         [](const testing::TestParamInfo<BookCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Preferences set off, or set and then unset, leave the file as it is without them.
+TEST(WriterBookTest, PreferencesOffSaveTheFileAsWithout)
+{
+    FPDF_DOCUMENT plain = ThreePageDocument();
+    const std::string without = Save(plain);
+    EXPECT_EQ(without.compare(0, 9, "%PDF-1.4\n"), 0);
+    FPDF_CloseDocument(plain);
+
+    FPDF_DOCUMENT document = ThreePageDocument();
+    const FPDF_VIEWERPREFERENCES off = {0, 0};
+    const FPDF_VIEWERPREFERENCES on = {1, 1};
+    EXPECT_TRUE(FPDF_SetViewerPreferences(document, &off));
+    EXPECT_EQ(Save(document), without);
+    EXPECT_TRUE(FPDF_SetViewerPreferences(document, &on));
+    EXPECT_EQ(Save(document).compare(0, 9, "%PDF-1.5\n"), 0);
+    EXPECT_TRUE(FPDF_SetViewerPreferences(document, nullptr));
+    EXPECT_EQ(Save(document), without);
+    EXPECT_FALSE(FPDF_SetViewerPreferences(nullptr, &on));
+    FPDF_CloseDocument(document);
+}
+
+// An item that names no page, or has no title, is refused and changes nothing.
+TEST(WriterBookTest, RefusedItemsLeaveTheOutlineAsItWas)
+{
+    FPDF_DOCUMENT document = ThreePageDocument();
+    const std::string without = Save(document);
+    for (int pageIndex : {-1, 3, INT32_MIN, INT32_MAX})
+        EXPECT_FALSE(FPDF_AppendOutlineItem(document, Wide(u"x"), pageIndex)) << pageIndex;
+    EXPECT_FALSE(FPDF_AppendOutlineItem(document, nullptr, 0));
+    EXPECT_FALSE(FPDF_AppendOutlineItem(nullptr, Wide(u"x"), 0));
+    EXPECT_EQ(Save(document), without);
+    FPDF_CloseDocument(document);
+
+    FPDF_DOCUMENT empty = FPDF_CreateNewDocument();
+    EXPECT_FALSE(FPDF_AppendOutlineItem(empty, Wide(u"x"), 0));
+    FPDF_CloseDocument(empty);
+}
+
+// An item opens the page it was given, wherever later insertions move it.
+TEST(WriterBookTest, ItemsStayWithTheirPages)
+{
+    FPDF_DOCUMENT document = ThreePageDocument();
+    ASSERT_TRUE(FPDF_AppendOutlineItem(document, Wide(u"last"), 2));
+    ASSERT_TRUE(FPDF_AppendOutlineItem(document, Wide(u"first"), 0));
+    FPDF_ClosePage(FPDFPage_New(document, 0, 300, 150));
+    FPDF_ClosePage(FPDFPage_New(document, 2, 300, 160));
+    SaveForReaders(document, "book_moved_pages",
+                   {"--pages", "5", "--book",
+                    R"({"version": "1.4", "layout": null, "mode": "UseOutlines", "direction": null, )"
+                    R"("outline": [["last", 5], ["first", 2]]})"});
+}
+
 // The structural check itself finds the faults it exists for.
 TEST(PdfStructureCheck, FindsBrokenOffsetsAndLengths)
 {
