@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,14 +23,37 @@ size_t FolderLength(const std::wstring& path)
     return length > 0 ? length - 1 : 0;
 }
 
-// name with every character a file name cannot hold made "_".
+// True when Windows takes a file of this name for a device (CON, NUL, COM1...): its
+// part before the first dot, spaces after it aside, names one in any case.
+bool IsDeviceName(const std::wstring& name)
+{
+    size_t length = std::min(name.find(L'.'), name.size());
+    while (length > 0 && name[length - 1] == L' ')
+        --length;
+    const auto is = [&](const wchar_t* device, int deviceLength) {
+        return length >= size_t(deviceLength) &&
+               CompareStringOrdinal(name.c_str(), deviceLength, device, deviceLength, TRUE) ==
+                   CSTR_EQUAL;
+    };
+    if (length == 3)
+        return is(L"CON", 3) || is(L"PRN", 3) || is(L"AUX", 3) || is(L"NUL", 3);
+    // COM0 to COM9 and LPT0 to LPT9, also with a superscript digit.
+    const bool numbered = length == 4 && ((name[3] >= L'0' && name[3] <= L'9') ||
+                                          name[3] == L'\u00B9' || name[3] == L'\u00B2' ||
+                                          name[3] == L'\u00B3');
+    return (numbered && (is(L"COM", 3) || is(L"LPT", 3))) ||
+           (length == 6 && is(L"CONIN$", 6)) || (length == 7 && is(L"CONOUT$", 7));
+}
+
+// name with every character a file name cannot hold made "_", and a "_" before a
+// device's name.
 std::wstring FileNamePart(std::wstring name)
 {
     for (wchar_t& character : name) {
         if (character < 0x20 || std::wcschr(L"<>:\"/\\|?*", character))
             character = L'_';
     }
-    return name;
+    return IsDeviceName(name) ? L"_" + name : name;
 }
 
 // The name as the file system compares names: case aside.
@@ -38,6 +62,17 @@ std::wstring NameKey(std::wstring name)
     if (!name.empty())
         CharUpperBuffW(name.data(), DWORD(name.size()));
     return name;
+}
+
+// base cut so that it and suffix fit in the 255 units a name may have, a character
+// of two units kept whole, then suffix.
+std::wstring FittedName(const std::wstring& base, const std::wstring& suffix)
+{
+    constexpr size_t kMaxNameLength = 255;
+    size_t length = std::min(base.size(), kMaxNameLength - suffix.size());
+    if (length < base.size() && length > 0 && base[length] >= 0xDC00 && base[length] <= 0xDFFF)
+        --length;
+    return base.substr(0, length) + suffix;
 }
 
 }  // namespace
@@ -85,9 +120,9 @@ std::vector<std::wstring> FolderPdfNames(const std::vector<FolderRun>& runs)
     for (const FolderRun& run : runs) {
         const std::wstring base = FileNamePart(run.name);
         unsigned& number = nextNumber.emplace(NameKey(base), 2).first->second;
-        std::wstring name = base + L".pdf";
+        std::wstring name = FittedName(base, L".pdf");
         while (taken.count(NameKey(name)) != 0)
-            name = base + L" (" + std::to_wstring(number++) + L").pdf";
+            name = FittedName(base, L" (" + std::to_wstring(number++) + L").pdf");
         taken.insert(NameKey(name));
         names.push_back(std::move(name));
     }

@@ -30,5 +30,6 @@ std::vector<FolderRun> SplitIntoFolderRuns(const std::vector<SourceEntry>& entri
 // A file name for each run's PDF, in the order of runs: the folder's name and ".pdf"
 // ("第1巻.pdf"), a later run whose name is taken (case aside) numbered from 2
 // ("第1巻 (2).pdf"); no two alike. A character no file name may hold (a drive's
-// "D:") becomes "_".
+// "D:") becomes "_", and a name Windows keeps for a device ("CON", "nul.1") gets a "_"
+// before it ("_CON.pdf"). A name longer than a file name may be is cut to fit.
 std::vector<std::wstring> FolderPdfNames(const std::vector<FolderRun>& runs);

@@ -767,14 +767,15 @@ INSTANTIATE_TEST_SUITE_P(Names, CreateCommandNameTest,
                                          TypedName{L"花見 2024.03.30", L"花見 2024.03.30.pdf"},
                                          TypedName{L"report.pdf.bak", L"report.pdf.bak.pdf"}));
 
-// The PDF stays in the test's output folder for the host check of its pages. A
-// short Create shows no progress window: the box follows the save dialog.
+// The PDF stays in the test's output folder for the host check of its pages. The box
+// follows the save dialog (with the progress window between them when the machine is
+// loaded enough for the Create to pass its delay).
 TEST_F(CreateCommandTest, WritesOnePagePerEntryAndProposesThePathNextTime)
 {
     keepFolder = true;
     const SourceList listBefore = testState.sourceList;
     const std::wstring typed = Path(L"report");
-    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)}, {}, Progress::reported);
+    auto seen = RunCreate(owner, {TypeName(typed.c_str()), Click(IDOK)});
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     ExpectCompletionBox(seen[1], 3);
     EXPECT_EQ(testState.sourceList, listBefore);

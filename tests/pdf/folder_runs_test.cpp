@@ -78,6 +78,15 @@ const NameCase kNames[] = {
     {"named_like_a_number", {L"A (2)", L"A", L"A"}, {L"A (2).pdf", L"A.pdf", L"A (3).pdf"}},
     {"drive_root", {L"D:"}, {L"D_.pdf"}},
     {"emoji", {L"\U0001F4F7 旅行"}, {L"\U0001F4F7 旅行.pdf"}},
+    // Windows takes these names, in any case and with any extension, for its devices:
+    // "CON.pdf" would open the console and "NUL.pdf" swallow the PDF (folders named so
+    // come from drives written elsewhere).
+    {"device_names", {L"CON", L"nul", L"Aux", L"PRN", L"com1", L"LPT9", L"CON.1", L"NUL "},
+     {L"_CON.pdf", L"_nul.pdf", L"_Aux.pdf", L"_PRN.pdf", L"_com1.pdf", L"_LPT9.pdf",
+      L"_CON.1.pdf", L"_NUL .pdf"}},
+    // Names that only start like one are names.
+    {"near_device_names", {L"CONSOLE", L"COM10", L"LPT", L"NULL.x"},
+     {L"CONSOLE.pdf", L"COM10.pdf", L"LPT.pdf", L"NULL.x.pdf"}},
 };
 
 class FolderPdfNamesTest : public testing::TestWithParam<NameCase> {};
@@ -94,6 +103,25 @@ INSTANTIATE_TEST_SUITE_P(Runs, FolderPdfNamesTest, testing::ValuesIn(kNames),
                          [](const testing::TestParamInfo<NameCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A folder's name may take all 255 units a name has; its PDF's name, ".pdf" and a
+// number with it, must fit in them too, or the PDF cannot be made. A character of two
+// units is never cut in half.
+TEST(FolderPdfNamesTest, LongNamesAreCutToFitAName)
+{
+    const std::wstring longName(255, L'巻');
+    std::wstring pairs;   // 254 units: the cut at 251 falls inside a pair
+    for (int index = 0; index < 127; ++index)
+        pairs += L"\U0001F4F7";
+    const std::vector<FolderRun> runs = {{0, 1, longName}, {1, 1, longName}, {2, 1, pairs}};
+    const std::vector<std::wstring> names = FolderPdfNames(runs);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], std::wstring(251, L'巻') + L".pdf");
+    EXPECT_EQ(names[1], std::wstring(247, L'巻') + L" (2).pdf");
+    EXPECT_EQ(names[2], pairs.substr(0, 250) + L".pdf");
+    for (const std::wstring& name : names)
+        EXPECT_LE(name.size(), 255u);
+}
 
 TEST(FolderPdfNamesTest, ManyRunsOfOneFolderAreNumberedInTurn)
 {
