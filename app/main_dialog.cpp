@@ -157,7 +157,7 @@ void OnInitDialog(HWND dialog, LPARAM stateParam)
     ShowEntryView(state, LoadViewSettings(state.settingsPath));
     RestoreMainPlacement(dialog, state.settingsPath);
     StartStatusLine(state.statusLine, dialog, GetDlgItem(dialog, IDC_STATUS_LINE));
-    UpdateStatusLine(state.statusLine, state.sourceList, state.settings.quality);
+    UpdateStatusLine(state.statusLine, state.sourceList, state.settings);
 }
 
 RECT NormalRect(HWND window)
@@ -195,7 +195,7 @@ void OnListChanged(MainState& state)
 {
     KeepListChange(ListedEntriesOf(state));
     RefreshPreviewOf(state);
-    UpdateStatusLine(state.statusLine, state.sourceList, state.settings.quality);
+    UpdateStatusLine(state.statusLine, state.sourceList, state.settings);
 }
 
 // A folder's name only becomes the output name when the name and ".pdf" fit the buffer.
@@ -353,8 +353,9 @@ void OnCommand(HWND dialog, WPARAM wParam)
         break;
     case IDC_SETTINGS:
         RunSettingsDialog(dialog, state.settings);
-        // The quality the size depends on may have changed.
-        UpdateStatusLine(state.statusLine, state.sourceList, state.settings.quality);
+        // The size depends on the paper, the resolution limit and the quality, which may
+        // have changed.
+        UpdateStatusLine(state.statusLine, state.sourceList, state.settings);
         break;
     }
 }
@@ -496,7 +497,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     case MSG_STATUS_MEASURED: {
         MainState& state = StateOf(dialog);
-        OnStatusMeasured(state.statusLine, state.sourceList, state.settings.quality);
+        OnStatusMeasured(state.statusLine, state.sourceList, state.settings);
         return FALSE;
     }
     }

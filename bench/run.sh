@@ -2,7 +2,8 @@
 # Benchmark of the PDF assembly against img2pdf and a plain copy, on the same files
 # in the same run. Makes its corpus once (scripts/make_plasma.py: the same pictures
 # on every machine), builds the bench program, runs the real AssemblePdf under Wine
-# and prints times, ratios and the assembly's peak working set. Usage: bash bench/run.sh [CORES]
+# and prints times, ratios and the assembly's peak working set; then Create at scale
+# (bench/scale.sh). Usage: bash bench/run.sh [CORES]
 # CORES (for example 2) pins every program of the run to that many cores.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -90,3 +91,6 @@ done
 echo "targets: jpeg40 <= 0.3 x img2pdf and <= 3 x cat; png20 <= 0.3 x img2pdf (8+ cores);"
 echo "         png20lossless <= 1 x img2pdf"
 echo "         peak <= idle + 64 MB for jpeg40 and jpeg200 (png20: + one bitmap per worker)"
+
+# Create at scale: 40, 1,000 and 2,000 photos against a copy of their bytes, flushed.
+bash "$root/bench/scale.sh" "$cores"

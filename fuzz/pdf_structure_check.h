@@ -1,15 +1,18 @@
 #pragma once
 // The writer's own structural check of a saved PDF, as a reader finds its way in:
-// startxref to the table, every entry to "N 0 obj", every stream's /Length to its
-// "endstream", the trailer's /Size to the table's count and its /Info to an object.
+// startxref to the table, every entry to "N 0 obj" (the objects in any order, none
+// overlapping another or the table), every stream's /Length to its "endstream", the
+// trailer's /Size to the table's count and its /Info to an object.
 // Past the structure, it checks the writer's own dictionaries: every lossless image
 // inflates to exactly its rows, each with a PNG filter type, in a colour space its
 // parameters agree with, and the document information holds only well-formed
 // values. Portable: std and zlib.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdf_structure {
@@ -264,7 +267,8 @@ inline bool CheckPdfStructure(const std::string& pdf, std::string* why = nullptr
     if (count == 0 || count > (pdf.size() - position) / 20 ||
         !StartsWith(pdf, position, "0000000000 65535 f\r\n"))
         return fault("bad xref size or free head");
-    size_t previousEnd = 0;
+    // Where each object lies: objects may come in any order, but never overlap.
+    std::vector<std::pair<size_t, size_t>> spans;
     std::string body;
     for (uint64_t number = 1; number < count; ++number) {
         const size_t entry = position + size_t(number) * 20;
@@ -274,12 +278,17 @@ inline bool CheckPdfStructure(const std::string& pdf, std::string* why = nullptr
             !StartsWith(pdf, digits, " 00000 n\r\n"))
             return fault("bad xref entry");
         size_t end = 0;
-        if (offset < previousEnd || !CheckObject(pdf, offset, number, end, body))
+        if (!CheckObject(pdf, offset, number, end, body))
             return fault("object not where the table says, cut, or an image's data not as "
                          "its dictionary says");
-        previousEnd = end;
+        spans.emplace_back(size_t(offset), end);
     }
-    if (previousEnd > xref)
+    std::sort(spans.begin(), spans.end());
+    for (size_t index = 1; index < spans.size(); ++index) {
+        if (spans[index].first < spans[index - 1].second)
+            return fault("objects overlap");
+    }
+    if (!spans.empty() && spans.back().second > xref)
         return fault("objects overlap the table");
     const std::string trailer = "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R";
     size_t after = position + size_t(count) * 20 + trailer.size();

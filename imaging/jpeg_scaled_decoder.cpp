@@ -7,6 +7,7 @@
 #include "platform/handles.h"
 #include "platform/long_path.h"
 #include "imaging/dib_section.h"
+#include "imaging/image_decode.h"
 #include "imaging/jpeg_library.h"
 
 #include <jerror.h>
@@ -103,81 +104,159 @@ void SkipInMemory(j_decompress_ptr info, long count)
     source.bytes_in_buffer -= skipped;
 }
 
-struct DecodeJob {
-    UINT shownWidth;
-    UINT shownHeight;
-    ScaledJpeg* result;  // its bitmap, once made, is the caller's to delete on failure
+}  // namespace
+
+// libjpeg's decompressor on one file or buffer, from its header on. Plain data for
+// libjpeg beside the file and the buffer that the owner closes.
+struct ScaledJpegRows {
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    FileSource file{};
+    jpeg_source_mgr memory{};
+    FileHandle handle;
+    std::unique_ptr<JOCTET[]> buffer;
+    bool created = false;
+    HRESULT failure = S_OK;   // once set, what every later call gives
 };
 
-// libjpeg's whole run, from the header to the end marker. Only plain data lives in this
-// frame: libjpeg's errors longjmp back into it.
-HRESULT DecompressScaled(jpeg_source_mgr* source, const DecodeJob* job)
+void ScaledJpegRowsCloser::operator()(ScaledJpegRows* rows) const
 {
-    jpeg_decompress_struct info;
-    JpegErrors errors;
-    info.err = UseJpegErrors(errors);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return errors.status;
+    if (rows && rows->created)
+        jpeg_destroy_decompress(&rows->info);
+    delete rows;
+}
+
+namespace {
+
+// The bytes libjpeg keeps for a file of several scans (a progressive one): every
+// coefficient of the picture, two bytes each.
+uint64_t CoefficientBytes(j_decompress_ptr info)
+{
+    if (!jpeg_has_multiple_scans(info))
+        return 0;
+    uint64_t bytes = 0;
+    for (int component = 0; component < info->num_components; ++component) {
+        const jpeg_component_info& each = info->comp_info[component];
+        bytes += uint64_t(each.width_in_blocks) * each.height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
     }
+    return bytes;
+}
+
+// libjpeg's run from the header to the first row. Only plain data lives in the frames
+// that call libjpeg: its errors longjmp back into them.
+HRESULT StartRows(ScaledJpegRows* rows, jpeg_source_mgr* source, UINT shownWidth,
+                  UINT shownHeight, const DecodeLimits* limits, ScaledJpegSize* size)
+{
+    jpeg_decompress_struct& info = rows->info;
+    info.err = UseJpegErrors(rows->errors);
+    if (setjmp(rows->errors.jump))
+        return rows->failure = rows->errors.status;
+    rows->created = true;
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = kDecodeMemoryLimit;
     info.src = source;
     jpeg_read_header(&info, TRUE);
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-        jpeg_destroy_decompress(&info);
-        return kJpegNeedsOtherDecoder;
-    }
-
-    ScaledJpeg* result = job->result;
-    result->fullWidth = info.image_width;
-    result->fullHeight = info.image_height;
-    result->scaleDenominator =
-        PickJpegScale(info.image_width, info.image_height, job->shownWidth, job->shownHeight);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        return rows->failure = kJpegNeedsOtherDecoder;
+    size->fullWidth = info.image_width;
+    size->fullHeight = info.image_height;
+    size->scaleDenominator =
+        PickJpegScale(info.image_width, info.image_height, shownWidth, shownHeight);
     info.scale_num = 1;
-    info.scale_denom = result->scaleDenominator;
+    info.scale_denom = size->scaleDenominator;
     info.out_color_space = JCS_EXT_BGRA;  // alpha 255 from libjpeg itself
     // Sizes before any memory is taken for the picture.
     jpeg_calc_output_dimensions(&info);
-    if (uint64_t(info.output_width) * info.output_height * 4 > UINT32_MAX) {
-        jpeg_destroy_decompress(&info);
-        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    }
+    size->width = info.output_width;
+    size->height = info.output_height;
+    const uint64_t coefficients = CoefficientBytes(&info);
+    if (limits && limits->reserve && coefficients > 0)
+        limits->reserve(limits->reserveContext, coefficients);
     jpeg_start_decompress(&info);
-    void* bits = nullptr;
-    result->bitmap = CreateTopDownSection(info.output_width, info.output_height, &bits);
-    if (!result->bitmap) {
-        jpeg_destroy_decompress(&info);
-        return E_OUTOFMEMORY;
-    }
-    BYTE* pixels = static_cast<BYTE*>(bits);
-    const size_t stride = size_t(info.output_width) * 4;
-    JSAMPROW rowPointers[kRowsAtATime];
-    while (info.output_scanline < info.output_height) {
-        const UINT top = info.output_scanline;
-        const UINT left = info.output_height - top;
-        const UINT rows = left < kRowsAtATime ? left : kRowsAtATime;
-        for (UINT row = 0; row < rows; ++row)
-            rowPointers[row] = pixels + size_t(top + row) * stride;
-        jpeg_read_scanlines(&info, rowPointers, rows);
-    }
-    // Reads on to the end marker, so that a file cut after its last row fails too.
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     return S_OK;
 }
 
-// A failed decode leaves no bitmap behind.
-HRESULT Decompress(jpeg_source_mgr* source, UINT shownWidth, UINT shownHeight, ScaledJpeg* result)
+HRESULT ReadRows(ScaledJpegRows* rows, UINT count, BYTE* pixels, size_t stride)
 {
-    const DecodeJob job = {shownWidth, shownHeight, result};
-    const HRESULT status = DecompressScaled(source, &job);
-    if (FAILED(status)) {
-        if (result->bitmap)
-            DeleteObject(result->bitmap);
-        *result = ScaledJpeg();
+    jpeg_decompress_struct& info = rows->info;
+    if (setjmp(rows->errors.jump))
+        return rows->failure = rows->errors.status;
+    JSAMPROW rowPointers[kRowsAtATime];
+    UINT done = 0;
+    while (done < count && info.output_scanline < info.output_height) {
+        const UINT asked = count - done < kRowsAtATime ? count - done : kRowsAtATime;
+        for (UINT row = 0; row < asked; ++row)
+            rowPointers[row] = pixels + size_t(done + row) * stride;
+        done += jpeg_read_scanlines(&info, rowPointers, asked);
     }
-    return status;
+    return done == count ? S_OK : HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
+}
+
+// Reads on to the end marker, so that a file cut after its last row fails too.
+HRESULT FinishRows(ScaledJpegRows* rows)
+{
+    if (setjmp(rows->errors.jump))
+        return rows->failure = rows->errors.status;
+    jpeg_finish_decompress(&rows->info);
+    return S_OK;
+}
+
+// A file's rows; null with the reason when it does not open.
+HRESULT OpenFileRows(const wchar_t* path, UINT shownWidth, UINT shownHeight,
+                     const DecodeLimits* limits, ScaledJpegRowsPtr& rows, ScaledJpegSize& size)
+{
+    rows.reset();
+    size = ScaledJpegSize();
+    if (!path)
+        return E_INVALIDARG;
+    ScaledJpegRowsPtr opened(new (std::nothrow) ScaledJpegRows);
+    if (!opened)
+        return E_OUTOFMEMORY;
+    opened->buffer.reset(new (std::nothrow) JOCTET[kInputBufferSize]);
+    if (!opened->buffer)
+        return E_OUTOFMEMORY;
+    opened->handle.reset(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!opened->handle)
+        return HRESULT_FROM_WIN32(GetLastError());
+    FileSource& source = opened->file;
+    source.manager.init_source = StartSource;
+    source.manager.fill_input_buffer = FillBuffer;
+    source.manager.skip_input_data = SkipBytes;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = EndSource;
+    source.file = opened->handle.get();
+    source.buffer = opened->buffer.get();
+    const HRESULT status =
+        StartRows(opened.get(), &source.manager, shownWidth, shownHeight, limits, &size);
+    if (FAILED(status)) {
+        size = ScaledJpegSize();
+        return status;
+    }
+    rows = std::move(opened);
+    return S_OK;
+}
+
+// The whole picture into a new bitmap of result's; a failed decode leaves none.
+HRESULT DecodeAllRows(ScaledJpegRows* rows, const ScaledJpegSize& size, ScaledJpeg* result)
+{
+    if (uint64_t(size.width) * size.height * 4 > UINT32_MAX)
+        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
+    void* bits = nullptr;
+    OwnedBitmap bitmap(CreateTopDownSection(size.width, size.height, &bits));
+    if (!bitmap)
+        return E_OUTOFMEMORY;
+    HRESULT status = ReadRows(rows, size.height, static_cast<BYTE*>(bits), size_t(size.width) * 4);
+    if (SUCCEEDED(status))
+        status = FinishRows(rows);
+    if (FAILED(status))
+        return status;
+    result->bitmap = bitmap.release();
+    result->scaleDenominator = size.scaleDenominator;
+    result->fullWidth = size.fullWidth;
+    result->fullHeight = size.fullHeight;
+    return S_OK;
 }
 
 }  // namespace
@@ -209,28 +288,39 @@ UINT PickJpegScale(UINT fullWidth, UINT fullHeight, UINT shownWidth, UINT shownH
     return 1;
 }
 
+HRESULT OpenScaledJpegRows(const wchar_t* path, UINT shownWidth, UINT shownHeight,
+                           const DecodeLimits* limits, ScaledJpegRowsPtr& rows,
+                           ScaledJpegSize& size)
+{
+    return OpenFileRows(path, shownWidth, shownHeight, limits, rows, size);
+}
+
+HRESULT ReadScaledJpegRows(ScaledJpegRows& rows, UINT count, BYTE* pixels, size_t stride)
+{
+    if (FAILED(rows.failure))
+        return rows.failure;
+    return ReadRows(&rows, count, pixels, stride);
+}
+
+HRESULT FinishScaledJpegRows(ScaledJpegRows& rows)
+{
+    if (FAILED(rows.failure))
+        return rows.failure;
+    return FinishRows(&rows);
+}
+
 HRESULT DecodeScaledJpeg(const wchar_t* path, UINT shownWidth, UINT shownHeight,
                          ScaledJpeg* result)
 {
     if (!path || !result)
         return E_INVALIDARG;
     *result = ScaledJpeg();
-    std::unique_ptr<JOCTET[]> buffer(new (std::nothrow) JOCTET[kInputBufferSize]);
-    if (!buffer)
-        return E_OUTOFMEMORY;
-    FileHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file)
-        return HRESULT_FROM_WIN32(GetLastError());
-    FileSource source = {};
-    source.manager.init_source = StartSource;
-    source.manager.fill_input_buffer = FillBuffer;
-    source.manager.skip_input_data = SkipBytes;
-    source.manager.resync_to_restart = jpeg_resync_to_restart;
-    source.manager.term_source = EndSource;
-    source.file = file.get();
-    source.buffer = buffer.get();
-    return Decompress(&source.manager, shownWidth, shownHeight, result);
+    ScaledJpegRowsPtr rows;
+    ScaledJpegSize size;
+    const HRESULT status = OpenFileRows(path, shownWidth, shownHeight, nullptr, rows, size);
+    if (FAILED(status))
+        return status;
+    return DecodeAllRows(rows.get(), size, result);
 }
 
 HRESULT DecodeScaledJpegBytes(const unsigned char* data, size_t size, UINT shownWidth,
@@ -239,7 +329,10 @@ HRESULT DecodeScaledJpegBytes(const unsigned char* data, size_t size, UINT shown
     if (!result || (!data && size != 0))
         return E_INVALIDARG;
     *result = ScaledJpeg();
-    jpeg_source_mgr source = {};
+    ScaledJpegRowsPtr rows(new (std::nothrow) ScaledJpegRows);
+    if (!rows)
+        return E_OUTOFMEMORY;
+    jpeg_source_mgr& source = rows->memory;
     source.next_input_byte = data;
     source.bytes_in_buffer = size;
     source.init_source = StartSource;
@@ -247,5 +340,9 @@ HRESULT DecodeScaledJpegBytes(const unsigned char* data, size_t size, UINT shown
     source.skip_input_data = SkipInMemory;
     source.resync_to_restart = jpeg_resync_to_restart;
     source.term_source = EndSource;
-    return Decompress(&source, shownWidth, shownHeight, result);
+    ScaledJpegSize scaled;
+    const HRESULT status = StartRows(rows.get(), &source, shownWidth, shownHeight, nullptr, &scaled);
+    if (FAILED(status))
+        return status;
+    return DecodeAllRows(rows.get(), scaled, result);
 }

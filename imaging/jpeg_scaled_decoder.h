@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+struct DecodeLimits;
 
 // What DecodeScaledJpeg returns for a JPEG it leaves to WIC: CMYK and YCCK (Adobe)
 // pictures, whose colours need the conversion WIC makes, and 12-bit samples.
@@ -61,3 +64,39 @@ HRESULT DecodeScaledJpeg(const wchar_t* path, UINT shownWidth, UINT shownHeight,
 // end comes where size says, and data that end before the end marker count as cut.
 HRESULT DecodeScaledJpegBytes(const unsigned char* data, size_t size, UINT shownWidth,
                               UINT shownHeight, ScaledJpeg* result);
+
+// The sizes of a JPEG opened for its rows: the picture at its scale, and the file's own.
+struct ScaledJpegSize {
+    UINT width = 0;             // of the scaled picture
+    UINT height = 0;
+    UINT scaleDenominator = 0;  // the picture is 1/scaleDenominator of each full side
+    UINT fullWidth = 0;
+    UINT fullHeight = 0;
+};
+
+// A JPEG being decoded a few rows at a time; closed (and its file) by its pointer.
+struct ScaledJpegRows;
+struct ScaledJpegRowsCloser {
+    void operator()(ScaledJpegRows* rows) const;
+};
+using ScaledJpegRowsPtr = std::unique_ptr<ScaledJpegRows, ScaledJpegRowsCloser>;
+
+// Opens the JPEG file at path to be decoded row by row, top to bottom, at the scale
+// DecodeScaledJpeg takes for the same box, and fills size. Holds libjpeg's working rows,
+// never the picture (a progressive file: its coefficients, as DecodeScaledJpeg does;
+// those bytes are asked of limits->reserve first when limits is given). Fails as
+// DecodeScaledJpeg does, but for the 4 GB bitmap limit, which is that function's own;
+// rows is then null.
+HRESULT OpenScaledJpegRows(const wchar_t* path, UINT shownWidth, UINT shownHeight,
+                           const DecodeLimits* limits, ScaledJpegRowsPtr& rows,
+                           ScaledJpegSize& size);
+
+// Decodes the next count rows into pixels, each size.width pixels of blue, green, red and
+// alpha 255, rows stride bytes apart; HRESULT_FROM_WIN32(ERROR_HANDLE_EOF) for rows past
+// the last. Any failure of the decode (a file cut short) ends it: every later call gives
+// the same.
+HRESULT ReadScaledJpegRows(ScaledJpegRows& rows, UINT count, BYTE* pixels, size_t stride);
+
+// Once every row is read: reads on to the end marker, so that a file cut after its last
+// row fails as a cut file.
+HRESULT FinishScaledJpegRows(ScaledJpegRows& rows);

@@ -66,31 +66,13 @@ HRESULT WriteFlateImage(UINT width, UINT height, ReadStrip& readStrip, const wch
 
 }  // namespace
 
-HRESULT EncodeLosslessFromImageFile(IWICImagingFactory* factory, const wchar_t* path,
-                                    UINT frameIndex, const DecodeLimits& limits,
-                                    FrameSize* frameSize, const wchar_t* dataPath,
-                                    FPDF_FLATEFORM* form)
+HRESULT WriteLosslessFromStrips(const wchar_t* dataPath, UINT width, UINT height,
+                                JpegStripReader readStrip, void* context, FPDF_FLATEFORM* form)
 {
-    ImageStrips strips;
-    HRESULT status = OpenImageStrips(factory, path, frameIndex, limits, strips);
-    if (FAILED(status))
-        return status;
-    auto readStrip = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& stride) {
-        return ReadImageStrip(strips, top, rows, pixels, stride);
-    };
-    status = WriteFlateImage(strips.width, strips.height, readStrip, dataPath, form);
-    if (SUCCEEDED(status) && frameSize)
-        *frameSize = strips.image.own;
-    return status;
-}
-
-HRESULT EncodeLosslessFile(HBITMAP image, const wchar_t* dataPath, FPDF_FLATEFORM* form)
-{
-    SectionStrips strips;
-    if (!OpenSectionStrips(image, strips))
+    if (!readStrip || width == 0 || height == 0)
         return E_INVALIDARG;
-    auto readStrip = [&](UINT top, UINT, const BYTE*& pixels, size_t& stride) {
-        return ReadSectionStrip(strips, top, pixels, stride);
+    auto read = [&](UINT top, UINT rows, const BYTE*& pixels, size_t& stride) {
+        return readStrip(context, top, rows, &pixels, &stride);
     };
-    return WriteFlateImage(strips.width, strips.height, readStrip, dataPath, form);
+    return WriteFlateImage(width, height, read, dataPath, form);
 }

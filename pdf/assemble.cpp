@@ -104,42 +104,23 @@ bool AddEntryPage(FPDF_DOCUMENT document, int pageIndex, PreparedEntry& entry,
     return loaded && generated;
 }
 
-// The output file of one save; fileWrite comes first so that the callback finds it.
+// The new file of one assembly, beside the target, written as the pages are made;
+// fileWrite comes first so that the callback finds it.
 struct OutputFile {
-    FPDF_FILEWRITE fileWrite;
-    HANDLE handle;
-    DWORD error;
+    FPDF_FILEWRITE fileWrite{1, nullptr};
+    FileHandle handle;
+    std::wstring path;   // empty until the first page is written
+    DWORD error = 0;     // why the last write failed
 };
 
 int WritePdfBlock(FPDF_FILEWRITE* fileWrite, const void* data, uint32_t size)
 {
     OutputFile& output = *reinterpret_cast<OutputFile*>(fileWrite);
     DWORD written = 0;
-    if (WriteFile(output.handle, data, size, &written, nullptr) && written == size)
+    if (WriteFile(output.handle.get(), data, size, &written, nullptr) && written == size)
         return 1;
     output.error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
     return 0;
-}
-
-// Writes the document into the new file at path, flushed to the disk. The error
-// that ended a failed write, else 0.
-DWORD WriteDocument(FPDF_DOCUMENT document, const wchar_t* path)
-{
-    OutputFile output{{1, WritePdfBlock},
-                      CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
-                      0};
-    if (output.handle == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    const bool saved = FPDF_SaveAsCopy(document, &output.fileWrite, 0);
-    if (saved && !FlushFileBuffers(output.handle))
-        output.error = GetLastError();
-    // Closing can fail to write what was buffered as surely as a write can.
-    if (!CloseHandle(output.handle) && output.error == 0)
-        output.error = GetLastError();
-    if (!saved && output.error == 0)
-        output.error = ERROR_FILE_INVALID;   // a source changed since its page was made
-    return output.error;
 }
 
 // A file of a new name in outputPath's folder, made empty; empty when none can be.
@@ -149,7 +130,24 @@ std::wstring MakeTemporaryOutput(const wchar_t* outputPath)
     return CreateUniqueFile(folder.empty() ? L"." : folder, L"qwp");
 }
 
-// A save that failed on its sources: the first reason a source gave when it could
+// Opens the new file beside outputPath, where the pages go as they are made: the old
+// file stays whole until the new one is. 0, or the error.
+DWORD OpenOutput(const wchar_t* outputPath, OutputFile& output)
+{
+    if (IsReadOnlyFile(outputPath))
+        return ERROR_ACCESS_DENIED;
+    output.path = MakeTemporaryOutput(outputPath);
+    if (output.path.empty())
+        return GetLastError() != 0 ? GetLastError() : ERROR_PATH_NOT_FOUND;
+    output.handle.reset(CreateFileW(ExtendedLengthPath(output.path).c_str(), GENERIC_WRITE, 0,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!output.handle)
+        return GetLastError() != 0 ? GetLastError() : ERROR_ACCESS_DENIED;
+    output.fileWrite.WriteBlock = WritePdfBlock;
+    return 0;
+}
+
+// A write that failed on its sources: the first reason a source gave when it could
 // not be opened again, if any.
 DWORD SourceError(DWORD error, const std::vector<PreparedEntry*>& pages)
 {
@@ -162,24 +160,49 @@ DWORD SourceError(DWORD error, const std::vector<PreparedEntry*>& pages)
     return error;
 }
 
-// Writes the new PDF beside outputPath and moves it over the old one in one step,
-// so that the old file stays whole until the new one is. 0, or the error.
-DWORD SaveDocument(FPDF_DOCUMENT document, const wchar_t* outputPath,
-                   const std::vector<PreparedEntry*>& pages)
+// Why a write of the document failed: the output's error, else a source that changed
+// since its page was made.
+DWORD WriteError(const OutputFile& output, const std::vector<PreparedEntry*>& pages)
 {
-    if (IsReadOnlyFile(outputPath))
-        return ERROR_ACCESS_DENIED;
-    const std::wstring temporary = MakeTemporaryOutput(outputPath);
-    if (temporary.empty())
-        return GetLastError() != 0 ? GetLastError() : ERROR_PATH_NOT_FOUND;
-    DWORD error = SourceError(WriteDocument(document, temporary.c_str()), pages);
-    if (error == 0 && !MoveFileExW(ExtendedLengthPath(temporary).c_str(),
+    return SourceError(output.error != 0 ? output.error : ERROR_FILE_INVALID, pages);
+}
+
+// Writes the pages made since the last call into the new file, opened on the first:
+// their images are copied while the workers' reads have them fresh. 0, or the error.
+DWORD WriteNewPages(FPDF_DOCUMENT document, const wchar_t* outputPath, OutputFile& output,
+                    const std::vector<PreparedEntry*>& pages)
+{
+    if (output.path.empty()) {
+        if (const DWORD error = OpenOutput(outputPath, output))
+            return error;
+    }
+    return FPDF_StreamPages(document, &output.fileWrite) ? 0 : WriteError(output, pages);
+}
+
+// Ends the new file, flushes it to the disk and moves it over outputPath in one step.
+// 0, or the error.
+DWORD EndOutput(FPDF_DOCUMENT document, const wchar_t* outputPath, OutputFile& output,
+                const std::vector<PreparedEntry*>& pages)
+{
+    DWORD error = FPDF_SaveAsCopy(document, &output.fileWrite, 0) ? 0 : WriteError(output, pages);
+    if (error == 0 && !FlushFileBuffers(output.handle.get()))
+        error = GetLastError();
+    // Closing can fail to write what was buffered as surely as a write can.
+    if (!CloseHandle(output.handle.release()) && error == 0)
+        error = GetLastError();
+    if (error == 0 && !MoveFileExW(ExtendedLengthPath(output.path).c_str(),
                                    ExtendedLengthPath(outputPath).c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = GetLastError() != 0 ? GetLastError() : ERROR_ACCESS_DENIED;
-    if (error != 0)
-        DeleteFileW(ExtendedLengthPath(temporary).c_str());
     return error;
+}
+
+// Removes the new file of an assembly that made no PDF.
+void DiscardOutput(OutputFile& output)
+{
+    output.handle.reset();
+    if (!output.path.empty())
+        DeleteFileW(ExtendedLengthPath(output.path).c_str());
 }
 
 bool StopAsked(const AssemblyControl& control)
@@ -187,7 +210,6 @@ bool StopAsked(const AssemblyControl& control)
     return control.stop && control.stop->load();
 }
 
-// Builds a page for every prepared entry, in list order. False when stopped.
 // A file named once however many of its pages failed.
 void NameSkipped(const PageSource& source, HRESULT reason, AssemblyResult& result)
 {
@@ -212,10 +234,12 @@ void NoteFolder(const std::vector<PageSource>& snapshot, size_t source, int page
         folderStarts.push_back({pageIndex, source});
 }
 
+// Builds a page for every prepared entry, in list order, and writes each into output
+// as soon as the caller has been told of its entry. False when stopped.
 bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageSource>& snapshot,
                 const Settings& settings, const AssemblyControl& control,
-                AssemblyResult& result, std::vector<PreparedEntry*>& pages,
-                std::vector<FolderStart>& folderStarts)
+                const wchar_t* outputPath, OutputFile& output, AssemblyResult& result,
+                std::vector<PreparedEntry*>& pages, std::vector<FolderStart>& folderStarts)
 {
     const size_t entryCount = size_t(std::count_if(snapshot.begin(), snapshot.end(),
                                                    [](const PageSource& page) { return page.frame == 0; }));
@@ -238,6 +262,11 @@ bool BuildPages(FPDF_DOCUMENT document, EntryPool& pool, const std::vector<PageS
         const bool entryDone = index + 1 == snapshot.size() || snapshot[index + 1].frame == 0;
         if (entryDone && control.progress)
             control.progress(++entriesDone, entryCount);
+        if (entry->admitted) {
+            result.error = WriteNewPages(document, outputPath, output, pages);
+            if (result.error != 0)
+                return true;
+        }
     }
     return true;
 }
@@ -283,17 +312,22 @@ void DescribeDocument(FPDF_DOCUMENT document, const wchar_t* outputPath)
     FPDF_SetDocumentInfo(document, &info);
 }
 
-// Gives the document what the settings ask of its readers: the binding and the
-// spreads, and, when its pages come from more than one folder, a bookmark for each run
-// of pages from one folder, titled with the folder's name. Entries that gave no page
-// take no part: a run of them has no bookmark, nor does it split the run around it.
-// False only when memory runs out.
+// The binding and the spreads the settings ask of the document's readers: set before
+// the first page is written, as the file's header depends on them.
+void SetReaderPreferences(FPDF_DOCUMENT document, const Settings& settings)
+{
+    const FPDF_VIEWERPREFERENCES preferences = {settings.rightToLeft, settings.spread};
+    FPDF_SetViewerPreferences(document, &preferences);
+}
+
+// Gives the document, as the settings ask, when its pages come from more than one
+// folder, a bookmark for each run of pages from one folder, titled with the folder's
+// name. Entries that gave no page take no part: a run of them has no bookmark, nor
+// does it split the run around it. False only when memory runs out.
 bool DescribeForReaders(FPDF_DOCUMENT document, const Settings& settings,
                         const std::vector<PageSource>& snapshot,
                         const std::vector<FolderStart>& folderStarts)
 {
-    const FPDF_VIEWERPREFERENCES preferences = {settings.rightToLeft, settings.spread};
-    FPDF_SetViewerPreferences(document, &preferences);
     if (!settings.outlineByFolder || folderStarts.size() < 2)
         return true;
     for (const FolderStart& start : folderStarts) {
@@ -355,6 +389,7 @@ AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settin
         result.error = ERROR_NOT_ENOUGH_MEMORY;
         return result;
     }
+    SetReaderPreferences(document.get(), settingsCopy);
     // Declared after the document: the pool, whose entries the pages refer to, is
     // stopped and its temporary JPEGs removed before the document goes.
     EntryPoolPtr pool = StartEntryPool(snapshot, settingsCopy, workFolder);
@@ -363,9 +398,10 @@ AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settin
         return result;
     }
     std::vector<PreparedEntry*> pages;
+    OutputFile output;
     std::vector<FolderStart> folderStarts;
-    if (!BuildPages(document.get(), *pool, snapshot, settingsCopy, control, result, pages,
-                    folderStarts) ||
+    if (!BuildPages(document.get(), *pool, snapshot, settingsCopy, control, outputPath, output,
+                    result, pages, folderStarts) ||
         StopAsked(control)) {
         result.outcome = AssemblyOutcome::cancelled;
     } else if (result.error != 0) {
@@ -379,9 +415,11 @@ AssemblyResult AssemblePdf(const std::vector<SourceEntry>& entries, const Settin
         result.outcome = AssemblyOutcome::failed;
     } else {
         DescribeDocument(document.get(), outputPath);
-        result.error = SaveDocument(document.get(), outputPath, pages);
+        result.error = EndOutput(document.get(), outputPath, output, pages);
         result.outcome = result.error == 0 ? AssemblyOutcome::created : AssemblyOutcome::failed;
     }
+    if (result.outcome != AssemblyOutcome::created)
+        DiscardOutput(output);
     return result;
 }
 

@@ -42,9 +42,10 @@ struct AssemblyControl {
     std::function<void(size_t done, size_t total)> progress;
     // Read between entries; once true the assembly ends as cancelled.
     const std::atomic<bool>* stop = nullptr;
-    // Called on the assembling thread once every page is made, before the save (the
-    // pool's workers are idle by then): false ends the assembly as cancelled, the file
-    // at outputPath untouched. No stop is read after it.
+    // Called on the assembling thread once every page is made and written into the new
+    // file, before that file is ended and put in place (the pool's workers are idle by
+    // then): false ends the assembly as cancelled, the file at outputPath untouched. No
+    // stop is read after it.
     std::function<bool()> saving;
 };
 
@@ -57,8 +58,11 @@ bool HasTiffName(const std::wstring& path);
 // list order, under a copy of settings, and writes it at outputPath. JPEG files are
 // measured by their header and embedded as they are, an EXIF turn or flip and the
 // entry's own turn done by the image's matrix; other images are decoded, turned
-// upright and as the entry asks, composed over white and re-encoded by worker threads into temporary JPEGs
-// in workFolder, removed at the end whatever the outcome. The new file is written
+// upright and as the entry asks, composed over white and re-encoded by worker threads
+// into temporary JPEGs (or exact data) in workFolder, removed at the end whatever the
+// outcome. A picture with more pixels an inch as drawn than settings.maxDpi is scaled
+// down to it on the way (a JPEG decoded at a DCT scale, area-averaged and re-encoded,
+// turned still by the matrix); its page is laid out as without. The new file is written
 // beside outputPath and replaces it in one step only when complete: when no entry
 // gives a page, when cancelled or when the save fails, an existing file there stays
 // as it was and nothing is left behind. Reads nothing process-wide, so it can run on

@@ -13,11 +13,14 @@
 #include <utility>
 
 #include "imaging/image_decode.h"
-#include "imaging/image_encode.h"
+#include "imaging/image_strips.h"
 #include "imaging/image_transform.h"
-#include "imaging/lossless_encode.h"
+#include "imaging/jpeg_scaled_decoder.h"
+#include "imaging/scaled_encode.h"
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
+#include "pdf/picture_measure.h"
+#include "pdf/picture_resolution.h"
 #include "pdfwriter/exif_reader.h"
 #include "pdfwriter/jpeg_reader.h"
 #include "platform/handles.h"
@@ -128,8 +131,23 @@ HRESULT StartTemporaryJpeg(const EntryPool& pool, PreparedEntry& entry)
     return S_OK;
 }
 
+// How the entry's temporary file is written: as the settings ask.
+PictureFile EntryFile(const EntryPool& pool, PreparedEntry& entry)
+{
+    return {entry.dataPath.c_str(), entry.lossless, pool.settings.quality, &entry.form};
+}
+
+// The pixel size, in the axes of the picture as shown, at which a picture of shown
+// size goes into the page under the settings' resolution limit.
+FrameSize ShownTarget(const EntryPool& pool, const PreparedEntry& entry, ImageSize shown)
+{
+    const ImageSize target =
+        EmbeddedPictureSize(pool.settings, shown.width, shown.height, entry.resolution);
+    return {UINT(target.width), UINT(target.height)};
+}
+
 // Decodes the whole image, turns it upright and encodes it into the entry's
-// temporary JPEG: a turn needs every row at hand.
+// temporary JPEG, scaled to the resolution limit: a turn needs every row at hand.
 HRESULT EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory,
                      const PageSource& source, int orientation, const DecodeLimits& limits,
                      FrameSize& frame, PreparedEntry& entry)
@@ -146,25 +164,26 @@ HRESULT EncodeTurned(const EntryPool& pool, IWICImagingFactory* factory,
     status = StartTemporaryJpeg(pool, entry);
     if (FAILED(status))
         return status;
-    if (entry.lossless)
-        return EncodeLosslessFile(bitmap.get(), entry.dataPath.c_str(), &entry.form);
-    return EncodeJpegFile(bitmap.get(), entry.dataPath.c_str(), pool.settings.quality);
+    const FrameSize target = ShownTarget(
+        pool, entry, DisplayedImageSize(orientation, int(frame.width), int(frame.height)));
+    return WriteSectionScaled(bitmap.get(), target, EntryFile(pool, entry));
 }
 
-// The streamed re-encode of an image that needs no turn.
+// The streamed re-encode of an image that needs no turn, scaled to the resolution limit.
 HRESULT EncodeUpright(const EntryPool& pool, IWICImagingFactory* factory,
                       const PageSource& source, const DecodeLimits& limits, FrameSize& frame,
                       PreparedEntry& entry)
 {
-    const HRESULT status = StartTemporaryJpeg(pool, entry);
+    ImageStrips strips;
+    HRESULT status = OpenImageStrips(factory, source.entry.path.c_str(), source.frame, limits, strips);
     if (FAILED(status))
         return status;
-    const wchar_t* path = source.entry.path.c_str();
-    if (entry.lossless)
-        return EncodeLosslessFromImageFile(factory, path, source.frame, limits, &frame,
-                                           entry.dataPath.c_str(), &entry.form);
-    return EncodeJpegFromImageFile(factory, path, source.frame, limits, &frame,
-                                   entry.dataPath.c_str(), pool.settings.quality);
+    frame = strips.image.own;
+    status = StartTemporaryJpeg(pool, entry);
+    if (FAILED(status))
+        return status;
+    const FrameSize target = ShownTarget(pool, entry, {int(frame.width), int(frame.height)});
+    return WriteStripsScaled(strips, target, EntryFile(pool, entry));
 }
 
 // Admits the lossless data the entry's encode wrote, by their length alone: the load
@@ -181,16 +200,37 @@ bool AdmitLosslessData(PreparedEntry& entry)
     return true;
 }
 
+// The resolution the source states for its page, in the axes of the picture as
+// shown (a quarter turn, orientation 5 to 8, exchanges them), when the page takes the
+// size it states; none otherwise. An admitted JPEG's header, where its resolution is,
+// is at hand already.
+ImageResolution PageResolution(const EntryPool& pool, const PageSource& source,
+                               const PreparedEntry& entry, int orientation)
+{
+    if (!pool.settings.imageSizePage || !pool.settings.pageFromResolution)
+        return {};
+    ImageResolution resolution;
+    if (!entry.temporary && !entry.header.empty()) {
+        resolution = ReadImageResolution(entry.header.data(), entry.header.size());
+    } else {
+        resolution = ReadFileResolution(source.entry.path.c_str(), source.frame);
+    }
+    if (orientation >= 5 && orientation <= 8)
+        std::swap(resolution.xDpi, resolution.yDpi);
+    return resolution;
+}
+
 // Decodes the entry once and re-encodes it into a temporary JPEG of its own, turned
-// upright and composed over white, so that its page places it as it is. An image
-// that needs no turn streams from decoder to encoder. Any failed step, encode and
-// reread included, leaves the entry without a page.
-int ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const PageSource& source,
-                  PreparedEntry& entry)
+// upright, composed over white and scaled to the resolution limit, so that its page
+// places it as it is. An image that needs no turn streams from decoder to encoder. Any
+// failed step, encode and reread included, leaves the entry without a page.
+void ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const PageSource& source,
+                   PreparedEntry& entry)
 {
     // A refused .jpg or another name for a JPEG still carries its tag.
     const int orientation = TurnOrientation(ReadImageFileOrientation(source.entry.path.c_str()),
                                             source.entry.quarterTurns);
+    entry.resolution = PageResolution(pool, source, entry, orientation);
     // A turn copies the bitmap into a second one before the first is freed.
     RoomClaim claim{&pool.room, orientation == 1 ? 1u : 2u};
     DecodeLimits limits = kFullSizeDecode;
@@ -203,64 +243,84 @@ int ReencodeEntry(EntryPool& pool, IWICImagingFactory* factory, const PageSource
                         : EncodeTurned(pool, factory, source, orientation, limits, frame, entry);
     ReleaseRoom(claim);
     if (FAILED(entry.failure))
-        return orientation;
+        return;
     const bool admitted =
         entry.lossless ? AdmitLosslessData(entry) : AdmitJpegFile(entry.dataPath, entry);
     if (!admitted) {
         entry.failure = WINCODEC_ERR_BADHEADER;
-        return orientation;
+        return;
     }
     // A scaled-down decode still gets the page of the full-size image.
     const ImageSize shown = DisplayedImageSize(orientation, int(frame.width), int(frame.height));
     entry.width = UINT(shown.width);
     entry.height = UINT(shown.height);
-    return orientation;
 }
 
-// The resolution the source states for its page, in the axes of the picture as
-// shown: a quarter turn (orientation 5 to 8) exchanges them. An embedded JPEG's header,
-// where its resolution is, is at hand already.
-ImageResolution ShownResolution(const PageSource& source, const PreparedEntry& entry,
-                                int orientation)
+// A JPEG with more pixels than its page keeps: decoded at a DCT scale, area-averaged to
+// the pixels it keeps and encoded into a temporary file of the entry's, in its stored
+// axes, so that the page shows it as the tag and the turn ask, as it would the file.
+// The layout keeps the file's own size. False when libjpeg-turbo leaves the file to WIC.
+bool ScaleJpegEntry(EntryPool& pool, const PageSource& source, FrameSize target,
+                    PreparedEntry& entry)
 {
-    ImageResolution resolution;
-    if (!entry.temporary && !entry.header.empty()) {
-        resolution = ReadImageResolution(entry.header.data(), entry.header.size());
-    } else {
-        FPDF_FILEACCESS access{};
-        const JpegStream stream = OpenJpegData(source.entry.path.c_str(), access);
-        if (!stream)
-            return {};
-        resolution = ReadImageResolution(access, source.frame);
+    const UINT fullWidth = entry.width;
+    const UINT fullHeight = entry.height;
+    entry.admitted = false;
+    entry.header = std::vector<unsigned char>();
+    entry.lossless = pool.settings.lossless;
+    entry.failure = StartTemporaryJpeg(pool, entry);
+    if (FAILED(entry.failure))
+        return true;
+    RoomClaim claim{&pool.room};
+    DecodeLimits limits = kFullSizeDecode;
+    limits.reserve = ClaimRoom;
+    limits.reserveContext = &claim;
+    entry.failure = WriteJpegFileScaled(source.entry.path.c_str(), target, limits,
+                                        EntryFile(pool, entry));
+    ReleaseRoom(claim);
+    if (entry.failure == kJpegNeedsOtherDecoder)
+        return false;
+    if (FAILED(entry.failure))
+        return true;
+    if (!(entry.lossless ? AdmitLosslessData(entry) : AdmitJpegFile(entry.dataPath, entry))) {
+        entry.failure = WINCODEC_ERR_BADHEADER;
+        return true;
     }
-    if (orientation >= 5 && orientation <= 8)
-        std::swap(resolution.xDpi, resolution.yDpi);
-    return resolution;
+    entry.width = fullWidth;
+    entry.height = fullHeight;
+    return true;
 }
 
-// The page's data: a whole JPEG as it is, anything else re-encoded.
-int PrepareData(EntryPool& pool, IWICImagingFactory* factory, const PageSource& source,
-                PreparedEntry& entry)
-{
-    // A JPEG whose header the writer refuses still gets its picture re-encoded.
-    if (HasJpegName(source.entry.path) && AdmitJpegFile(source.entry.path, entry)) {
-        // The bytes go in as stored; the page's matrix shows them as the tag and the
-        // entry's turn ask.
-        entry.orientation = TurnOrientation(
-            ReadJpegOrientation(entry.header.data(), entry.header.size()),
-            source.entry.quarterTurns);
-        return entry.orientation;
-    }
-    return ReencodeEntry(pool, factory, source, entry);
-}
-
+// The page's data: a whole JPEG as it is unless the resolution limit takes pixels
+// away, anything else re-encoded.
 void PrepareEntry(EntryPool& pool, IWICImagingFactory* factory, size_t index)
 {
     const PageSource& source = (*pool.entries)[index];
     PreparedEntry& entry = pool.prepared[index];
-    const int orientation = PrepareData(pool, factory, source, entry);
-    if (entry.admitted && pool.settings.imageSizePage && pool.settings.pageFromResolution)
-        entry.resolution = ShownResolution(source, entry, orientation);
+    // A JPEG whose header the writer refuses still gets its picture re-encoded.
+    if (!HasJpegName(source.entry.path) || !AdmitJpegFile(source.entry.path, entry)) {
+        ReencodeEntry(pool, factory, source, entry);
+        return;
+    }
+    // The bytes go in as stored; the page's matrix shows them as the tag and the entry's
+    // turn ask.
+    entry.orientation = TurnOrientation(ReadJpegOrientation(entry.header.data(), entry.header.size()),
+                                        source.entry.quarterTurns);
+    entry.resolution = PageResolution(pool, source, entry, entry.orientation);
+    const ImageSize shown = DisplayedImageSize(entry.orientation, int(entry.width), int(entry.height));
+    const FrameSize target = ShownTarget(pool, entry, shown);
+    if (target.width == UINT(shown.width) && target.height == UINT(shown.height))
+        return;
+    const ImageSize stored = DisplayedImageSize(entry.orientation, int(target.width), int(target.height));
+    if (ScaleJpegEntry(pool, source, {UINT(stored.width), UINT(stored.height)}, entry))
+        return;
+    // A CMYK or 12-bit JPEG: WIC decodes it, upright. The data path keeps its room.
+    DeleteFileW(ExtendedLengthPath(entry.dataPath).c_str());
+    std::wstring dataPath = std::move(entry.dataPath);
+    entry = PreparedEntry();
+    entry.dataPath = std::move(dataPath);
+    entry.dataPath.clear();
+    ReencodeEntry(pool, factory, source, entry);
 }
 
 // The next entry for a worker, in list order, or none when the pool stops or all
@@ -316,6 +376,19 @@ std::wstring WorkFolderOrTemp(const wchar_t* workFolder)
     return temp;
 }
 
+// Gives each entry's data path its room before the workers start. A string a worker
+// allocated for the page it prepares, among the blocks of file data it and the page
+// builder free, would keep Wine's heap from taking those blocks again: the heap grew
+// by some 10 KB a page that way.
+void ReserveDataPaths(EntryPool& pool)
+{
+    const size_t temporaryLength = pool.workFolder.size() + 16;   // folder\qwjXXXXXXXX.tmp
+    for (size_t index = 0; index < pool.prepared.size(); ++index) {
+        const size_t sourceLength = (*pool.entries)[index].entry.path.size();
+        pool.prepared[index].dataPath.reserve(std::max(sourceLength, temporaryLength));
+    }
+}
+
 }  // namespace
 
 EntryPoolPtr StartEntryPool(const std::vector<PageSource>& entries, const Settings& settings,
@@ -326,6 +399,7 @@ EntryPoolPtr StartEntryPool(const std::vector<PageSource>& entries, const Settin
     pool->settings = settings;
     pool->workFolder = WorkFolderOrTemp(workFolder);
     pool->prepared.resize(entries.size());
+    ReserveDataPaths(*pool);
     pool->ready.assign(entries.size(), 0);
     const unsigned count = WorkerCount(entries.size());
     pool->lead = 2 * size_t(count) + 2;

@@ -21,6 +21,26 @@ bool IsRestart(unsigned char marker)
     return marker >= 0xD0 && marker <= 0xD7;
 }
 
+// The first 0xFF of the size bytes, or size when there is none. Eight bytes at a time:
+// Wine's memchr looks at one byte at a time, and the walk over a photo's entropy-coded
+// data is mostly this search.
+size_t FindMarkerByte(const unsigned char* bytes, size_t size)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t index = 0;
+    for (; index + 8 <= size; index += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + index, 8);
+        const uint64_t inverted = ~word;   // a 0xFF byte is a zero byte here
+        if (((inverted - kOnes) & ~inverted & kHighBits) != 0)
+            break;
+    }
+    while (index < size && bytes[index] != 0xFF)
+        ++index;
+    return index;
+}
+
 // A begin past what is held skips the bytes in between: a walk never reads a segment
 // it steps over.
 void DropBefore(JpegSource& source, uint64_t begin)
@@ -125,11 +145,10 @@ bool ScanJpegEntropyData(JpegSource& source, uint64_t& position, uint64_t& dataB
         // Most of a scan is runs of bytes between 0xFF: searched, not stepped through.
         const unsigned char* start = JpegSourceAt(source, position);
         const size_t held = size_t(HeldEnd(source) - position);
-        const void* found = std::memchr(start, 0xFF, held);
-        const size_t run = found ? size_t(static_cast<const unsigned char*>(found) - start) : held;
+        const size_t run = FindMarkerByte(start, held);
         dataBytes += run;
         position += run;
-        if (found == nullptr)
+        if (run == held)
             continue;
         if (!FillJpegSource(source, position, position + 2))
             return false;

@@ -39,10 +39,13 @@ using ImageDataPtr = std::shared_ptr<const ImageData>;
 
 struct QwPdfPage;
 
-// An item of the outline: its title as written (a UTF-16BE string) and its page.
+// An item of the outline: its title as written (a UTF-16BE string) and its page; once
+// a streamed save has written the page, the page's object number and height instead.
 struct QwOutlineItem {
     std::string title;
     const QwPdfPage* page;
+    uint64_t writtenPage = 0;
+    double writtenHeight = 0;
 };
 
 struct QwPdfImageObject {
@@ -61,12 +64,17 @@ struct QwPdfPage {
     std::vector<ImageDataPtr> drawnImages;
 };
 
+struct StreamedSave;
+
 struct QwPdfDocument {
+    // The pages not written yet: all of them, but in a save under way.
     std::vector<std::unique_ptr<QwPdfPage>> pages;
     std::string info;   // the /Info dictionary's entries; empty: the file has none
     bool rightToLeft = false;
     bool twoPageRight = false;
     std::vector<QwOutlineItem> outline;
+    std::unique_ptr<StreamedSave> streamed;   // from the first FPDF_StreamPages on
+    ~QwPdfDocument();
 };
 
 namespace {
@@ -175,6 +183,13 @@ void AppendReference(std::string& text, uint64_t number)
 {
     AppendInteger(text, number);
     text += " 0 R";
+}
+
+void WriteFileHeader(PdfSink& sink, const QwPdfDocument& document)
+{
+    // The binary comment tells transfer tools that the file is not text.
+    Write(sink, std::string(document.twoPageRight ? "%PDF-1.5" : "%PDF-1.4"));
+    Write(sink, std::string("\n%\xE2\xE3\xCF\xD3\n"));
 }
 
 // The catalog's entries beyond the page tree, each with a space before it; empty when
@@ -440,9 +455,10 @@ void WriteOutline(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfDocu
             AppendReference(text, number + 1);
         }
         text += " /Dest [";
-        AppendReference(text, numbers[pageIndex.find(item.page)->second].page);
+        AppendReference(text, item.page ? numbers[pageIndex.find(item.page)->second].page
+                                        : item.writtenPage);
         text += " /XYZ 0 ";
-        AppendNumber(text, item.page->height);
+        AppendNumber(text, item.page ? item.page->height : item.writtenHeight);
         text += " null] >>\nendobj\n";
         Write(sink, text);
     }
@@ -489,26 +505,13 @@ void WriteTrailer(PdfSink& sink, const std::vector<uint64_t>& offsets, uint64_t 
     Write(sink, text);
 }
 
-bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
+// The document information, the cross-reference table and the trailer, after
+// objectCount objects; then the last block goes out.
+bool EndFile(PdfSink& sink, std::vector<uint64_t>& offsets, const QwPdfDocument& document,
+             uint64_t objectCount)
 {
-    uint64_t objectCount = 0;
-    const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
-    const uint64_t outlineNumber = document.outline.empty() ? 0 : objectCount + 1;
-    if (outlineNumber != 0)
-        objectCount += 1 + document.outline.size();
-    const uint64_t infoNumber = document.info.empty() ? 0 : ++objectCount;
-    std::vector<uint64_t> offsets(objectCount + 1, 0);
-    PdfSink sink{fileWrite, {}};
-    sink.buffer.reserve(kWriteBlockSize);
-
-    // The binary comment tells transfer tools that the file is not text.
-    Write(sink, std::string(document.twoPageRight ? "%PDF-1.5" : "%PDF-1.4"));
-    Write(sink, std::string("\n%\xE2\xE3\xCF\xD3\n"));
-    WriteCatalogAndTree(sink, offsets, numbers, CatalogEntries(document, outlineNumber));
-    for (size_t index = 0; index < document.pages.size(); ++index)
-        WritePage(sink, offsets, *document.pages[index], numbers[index]);
-    if (outlineNumber != 0)
-        WriteOutline(sink, offsets, document, numbers, outlineNumber);
+    const uint64_t infoNumber = document.info.empty() ? 0 : objectCount + 1;
+    offsets.resize(objectCount + (infoNumber != 0 ? 2 : 1), 0);
     if (infoNumber != 0)
         WriteInfo(sink, offsets, infoNumber, document.info);
     if (sink.offset > kMaxOffset)
@@ -516,6 +519,97 @@ bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
     WriteTrailer(sink, offsets, infoNumber);
     Flush(sink);
     return !sink.failed;
+}
+
+bool SaveDocument(const QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
+{
+    uint64_t objectCount = 0;
+    const std::vector<PageNumbers> numbers = NumberObjects(document, objectCount);
+    const uint64_t outlineNumber = document.outline.empty() ? 0 : objectCount + 1;
+    if (outlineNumber != 0)
+        objectCount += 1 + document.outline.size();
+    std::vector<uint64_t> offsets(objectCount + 1, 0);
+    PdfSink sink{fileWrite, {}};
+    sink.buffer.reserve(kWriteBlockSize);
+
+    WriteFileHeader(sink, document);
+    WriteCatalogAndTree(sink, offsets, numbers, CatalogEntries(document, outlineNumber));
+    for (size_t index = 0; index < document.pages.size(); ++index)
+        WritePage(sink, offsets, *document.pages[index], numbers[index]);
+    if (outlineNumber != 0)
+        WriteOutline(sink, offsets, document, numbers, outlineNumber);
+    return EndFile(sink, offsets, document, objectCount);
+}
+
+}  // namespace
+
+// A save under way (FPDF_StreamPages): the pages written are gone from the document;
+// their numbers and where each object went stay, for the page tree and the table.
+struct StreamedSave {
+    PdfSink sink{nullptr, {}};
+    std::vector<uint64_t> offsets = std::vector<uint64_t>(3, 0);
+    std::vector<PageNumbers> written;
+    std::vector<double> writtenHeights;
+    uint64_t nextNumber = 3;   // 1 and 2, the catalog and the page tree, go last
+    bool ended = false;
+};
+
+QwPdfDocument::~QwPdfDocument() = default;
+
+namespace {
+
+// The outline's items that open page take its number and height, as it goes.
+void NoteWrittenPage(QwPdfDocument& document, const QwPdfPage& page, uint64_t number)
+{
+    for (QwOutlineItem& item : document.outline) {
+        if (item.page == &page) {
+            item.page = nullptr;
+            item.writtenPage = number;
+            item.writtenHeight = page.height;
+        }
+    }
+}
+
+// Writes the pages not written yet, numbered on from the last, and releases them.
+bool WriteNewPages(QwPdfDocument& document)
+{
+    StreamedSave& save = *document.streamed;
+    for (std::unique_ptr<QwPdfPage>& page : document.pages) {
+        if (save.sink.failed)
+            break;
+        const PageNumbers numbers{save.nextNumber, save.nextNumber + 1, save.nextNumber + 2};
+        save.nextNumber += 2 + page->drawnImages.size();
+        save.offsets.resize(save.nextNumber, 0);
+        save.written.push_back(numbers);
+        save.writtenHeights.push_back(page->height);
+        WritePage(save.sink, save.offsets, *page, numbers);
+        NoteWrittenPage(document, *page, numbers.page);
+        page.reset();
+    }
+    document.pages.clear();
+    return !save.sink.failed;
+}
+
+// The rest of a streamed save: the pages not written yet, the outline, then the
+// catalog and the page tree, which name them all, and the end of the file. Once only.
+bool EndStreamedSave(QwPdfDocument& document, FPDF_FILEWRITE* fileWrite)
+{
+    StreamedSave& save = *document.streamed;
+    if (save.ended || fileWrite != save.sink.fileWrite)
+        return false;
+    save.ended = true;
+    if (!WriteNewPages(document))
+        return false;
+    uint64_t objectCount = save.nextNumber - 1;
+    const uint64_t outlineNumber = document.outline.empty() ? 0 : objectCount + 1;
+    if (outlineNumber != 0) {
+        objectCount += 1 + document.outline.size();
+        save.offsets.resize(objectCount + 1, 0);
+        WriteOutline(save.sink, save.offsets, document, save.written, outlineNumber);
+    }
+    WriteCatalogAndTree(save.sink, save.offsets, save.written,
+                        CatalogEntries(document, outlineNumber));
+    return EndFile(save.sink, save.offsets, document, objectCount);
 }
 
 // Records where the data of fileAccess are and what their header was.
@@ -729,9 +823,11 @@ FPDF_PAGE FPDFPage_New(FPDF_DOCUMENT document, int pageIndex, double width, doub
         auto page = std::make_unique<QwPdfPage>();
         page->width = width;
         page->height = height;
-        const size_t count = document->pages.size();
+        // Pages already streamed are in the file: a new page can only follow them.
+        const size_t streamed = document->streamed ? document->streamed->written.size() : 0;
+        const size_t wanted = pageIndex < 0 ? 0 : static_cast<size_t>(pageIndex);
         const size_t index =
-            pageIndex < 0 ? 0 : static_cast<size_t>(pageIndex) > count ? count : pageIndex;
+            wanted < streamed ? 0 : std::min(wanted - streamed, document->pages.size());
         return document->pages.insert(document->pages.begin() + index, std::move(page))->get();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -862,7 +958,8 @@ FPDF_BOOL FPDF_SetDocumentInfo(FPDF_DOCUMENT document, const FPDF_DOCUMENTINFO* 
 FPDF_BOOL FPDF_SetViewerPreferences(FPDF_DOCUMENT document,
                                     const FPDF_VIEWERPREFERENCES* preferences)
 {
-    if (document == nullptr)
+    // A streamed save has written the file's header, which names the version.
+    if (document == nullptr || document->streamed)
         return false;
     document->rightToLeft = preferences != nullptr && preferences->rightToLeft != 0;
     document->twoPageRight = preferences != nullptr && preferences->twoPageRight != 0;
@@ -871,13 +968,20 @@ FPDF_BOOL FPDF_SetViewerPreferences(FPDF_DOCUMENT document,
 
 FPDF_BOOL FPDF_AppendOutlineItem(FPDF_DOCUMENT document, FPDF_WIDESTRING title, int pageIndex)
 {
-    if (document == nullptr || title == nullptr || pageIndex < 0 ||
-        static_cast<size_t>(pageIndex) >= document->pages.size())
+    const StreamedSave* save = document ? document->streamed.get() : nullptr;
+    const size_t streamed = save ? save->written.size() : 0;
+    if (document == nullptr || title == nullptr || pageIndex < 0 || (save && save->ended) ||
+        static_cast<size_t>(pageIndex) >= streamed + document->pages.size())
         return false;
     try {
         std::string text;
         AppendTextString(text, title);
-        document->outline.push_back({std::move(text), document->pages[pageIndex].get()});
+        const size_t index = static_cast<size_t>(pageIndex);
+        if (index < streamed)
+            document->outline.push_back({std::move(text), nullptr, save->written[index].page,
+                                         save->writtenHeights[index]});
+        else
+            document->outline.push_back({std::move(text), document->pages[index - streamed].get()});
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -889,8 +993,34 @@ FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uin
     if (document == nullptr || fileWrite == nullptr || fileWrite->WriteBlock == nullptr)
         return false;
     try {
+        if (document->streamed)
+            return EndStreamedSave(*document, fileWrite);
         return SaveDocument(*document, fileWrite);
     } catch (const std::bad_alloc&) {
+        if (document->streamed)
+            document->streamed->sink.failed = true;
+        return false;
+    }
+}
+
+FPDF_BOOL FPDF_StreamPages(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite)
+{
+    if (document == nullptr || fileWrite == nullptr || fileWrite->WriteBlock == nullptr)
+        return false;
+    try {
+        if (!document->streamed) {
+            document->streamed = std::make_unique<StreamedSave>();
+            document->streamed->sink.fileWrite = fileWrite;
+            document->streamed->sink.buffer.reserve(kWriteBlockSize);
+            WriteFileHeader(document->streamed->sink, *document);
+        }
+        StreamedSave& save = *document->streamed;
+        if (save.ended || fileWrite != save.sink.fileWrite)
+            return false;
+        return WriteNewPages(*document);
+    } catch (const std::bad_alloc&) {
+        if (document->streamed)
+            document->streamed->sink.failed = true;
         return false;
     }
 }

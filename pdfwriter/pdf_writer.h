@@ -13,8 +13,9 @@
 // Beyond the twelve, the writer has extensions of its own, in the same style: image
 // data referenced instead of copied (FPDF_FILEACCESS's last three fields), lossless
 // images (FPDFImageObj_LoadFlateFileInline), document information
-// (FPDF_SetDocumentInfo), how readers show the document (FPDF_SetViewerPreferences)
-// and an outline (FPDF_AppendOutlineItem).
+// (FPDF_SetDocumentInfo), how readers show the document (FPDF_SetViewerPreferences),
+// an outline (FPDF_AppendOutlineItem) and a save that streams as the pages are made
+// (FPDF_StreamPages).
 #include <cstdint>
 
 #ifdef __cplusplus
@@ -143,8 +144,24 @@ FPDF_BOOL FPDFPage_GenerateContent(FPDF_PAGE page);
 // Writes the whole document as one PDF file through WriteBlock, in file order and in
 // blocks of at most 64 KiB. Returns false at the first WriteBlock that answers 0, or
 // when referenced image data are not as loaded, after which it writes nothing more.
-// flags are not used.
+// flags are not used. A document whose save FPDF_StreamPages began is ended instead:
+// see there.
 FPDF_BOOL FPDF_SaveAsCopy(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite, uint32_t flags);
+
+// This writer's own extension: a save that goes on while the pages are made, so that
+// each page's image data are copied while they are fresh and the document's memory
+// does not grow with its pages. The first call starts the file; each call writes
+// through fileWrite every page not written yet, as its content was last generated,
+// with its images' data, and releases those pages (their handles become invalid). A
+// page made afterwards goes after them, whatever its index; the viewer preferences are
+// set before the first call. FPDF_SaveAsCopy, given the
+// same fileWrite, then writes the pages left and ends the file: it holds the objects of
+// a whole save, byte for byte and with the same numbers, but the catalog and the page
+// tree, which name every page, come after the pages. Returns false for another
+// fileWrite and once the file has ended; at the first write that fails or referenced
+// image data not as loaded (as FPDF_SaveAsCopy), it returns false and so does every
+// later call of either.
+FPDF_BOOL FPDF_StreamPages(FPDF_DOCUMENT document, FPDF_FILEWRITE* fileWrite);
 
 // This writer's own extension: the document information dictionary (/Info).
 // A local time and its offset from UTC in minutes, negative west of it (Japan: +540).
@@ -187,8 +204,9 @@ typedef struct FPDF_VIEWERPREFERENCES {
 
 // Gives the document the preferences set in preferences, in place of any set before.
 // With preferences null, or every field 0, the catalog has neither entry (and the
-// document is saved byte for byte as without this call). False only for a null
-// document.
+// document is saved byte for byte as without this call). False, and the document keeps
+// what it had, for a null document and once FPDF_StreamPages has begun its save, whose
+// header names the version.
 FPDF_BOOL FPDF_SetViewerPreferences(FPDF_DOCUMENT document,
                                     const FPDF_VIEWERPREFERENCES* preferences);
 
@@ -197,9 +215,9 @@ FPDF_BOOL FPDF_SetViewerPreferences(FPDF_DOCUMENT document,
 // an unpaired surrogate as U+FFFD), that opens the page now at pageIndex at its top
 // left, the reader's zoom unchanged. The item stays with its page when pages are
 // inserted before it. A document with an outline opens with it shown
-// (/PageMode /UseOutlines); one without has neither. False, and the outline stays as
-// it was, when title is null, pageIndex names none of the document's pages, or memory
-// runs out.
+// (/PageMode /UseOutlines); one without has neither. Pages written by FPDF_StreamPages
+// count as ever. False, and the outline stays as it was, when title is null, pageIndex
+// names none of the document's pages, the streamed save has ended, or memory runs out.
 FPDF_BOOL FPDF_AppendOutlineItem(FPDF_DOCUMENT document, FPDF_WIDESTRING title, int pageIndex);
 
 #ifdef __cplusplus

@@ -4,7 +4,7 @@
 # date readers, the resolution readers, the lossless image encoder with the load and
 # the save, and the one reader of TIFF directories, each from its fixtures, and the
 # WebP reading with libwebp's decode, from small WebPs that Debian's webp tools make
-# and libwebp's own sample.
+# and libwebp's own sample, and the pixel scaler on arbitrary sizes.
 # Exits non-zero on a crash; the crashing input is left in build/fuzz/crashes.
 # Usage: bash scripts/fuzz.sh [SECONDS]
 set -eu
@@ -58,3 +58,4 @@ if [ ! -d "$seeds" ]; then
     rm ./*.png && cd "$root" && mv "$seeds.new" "$seeds"
 fi
 fuzz webp_decode_fuzz 16384 "$seeds"
+fuzz pixel_scaler_fuzz 4096

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "imaging/image_decode.h"
+#include "pdf/orientation.h"
+#include "pdf/picture_resolution.h"
 #include "platform/handles.h"
 #include "platform/long_path.h"
 
@@ -33,6 +35,9 @@ struct QualityRate {
 constexpr QualityRate kRates[] = {
     {0, 0.3}, {25, 0.6}, {50, 0.9}, {75, 1.4}, {90, 2.4}, {95, 3.4}, {100, 7.0},
 };
+
+// Exact (Flate) data of a photo: about half of its 24 bits a pixel.
+constexpr double kLosslessBitsPerPixel = 12.0;
 
 double BitsPerPixel(int quality)
 {
@@ -145,21 +150,38 @@ FileMeasure MeasureFile(IWICImagingFactory* factory, const std::wstring& path)
     FileMeasure measure;
     measure.jpeg = HasJpegName(path);
     measure.fileBytes = FileBytes(path);
-    if (measure.jpeg || !factory)
+    if (measure.jpeg) {
+        MeasureJpegFile(path.c_str(), measure.picture);
         return measure;
-    ImageSource image;
-    if (SUCCEEDED(OpenImageSource(factory, path.c_str(), kFullSizeDecode, image)))
+    }
+    const PictureMeasure& picture = measure.picture;
+    if (MeasureImageFile(factory, path.c_str(), measure.picture))
         // The assembly scales anything larger down to its decode budget.
-        measure.pixels = std::min<uint64_t>(uint64_t(image.own.width) * image.own.height,
+        measure.pixels = std::min<uint64_t>(uint64_t(picture.width) * picture.height,
                                             kDecodePixelBudget);
     return measure;
 }
 
-uint64_t EstimatedPageBytes(const FileMeasure& measure, int quality)
+uint64_t EstimatedPageBytes(const FileMeasure& measure, const Settings& settings,
+                            int quarterTurns)
 {
-    if (measure.jpeg)
+    const PictureMeasure& picture = measure.picture;
+    const int orientation = TurnOrientation(picture.orientation, quarterTurns);
+    const ImageSize shown =
+        DisplayedImageSize(orientation, int(picture.width), int(picture.height));
+    ImageResolution resolution = picture.resolution;
+    if (orientation >= 5)
+        std::swap(resolution.xDpi, resolution.yDpi);
+    const ImageSize kept = EmbeddedPictureSize(settings, shown.width, shown.height, resolution);
+    const bool scaled = kept.width != shown.width || kept.height != shown.height;
+    if (measure.jpeg && !scaled)
         return measure.fileBytes;
-    return uint64_t(double(measure.pixels) * BitsPerPixel(quality) / 8.0);
+    const uint64_t pixels = scaled ? uint64_t(kept.width) * uint64_t(kept.height) : measure.pixels;
+    const uint64_t bytes = uint64_t(double(pixels) *
+                                    (settings.lossless ? kLosslessBitsPerPixel
+                                                       : BitsPerPixel(settings.quality)) / 8.0);
+    // A photo's own JPEG is the guess's upper bound for its smaller copy.
+    return measure.jpeg && !settings.lossless ? std::min(bytes, measure.fileBytes) : bytes;
 }
 
 std::wstring StatusText(size_t pages, uint64_t bytes)
@@ -183,7 +205,7 @@ void StartStatusLine(StatusLine& status, HWND owner, HWND control)
     status.control = control;
 }
 
-void UpdateStatusLine(StatusLine& status, const SourceList& list, int quality)
+void UpdateStatusLine(StatusLine& status, const SourceList& list, const Settings& settings)
 {
     const std::vector<std::wstring> unmeasured = UnmeasuredPaths(status, list);
     if (!unmeasured.empty()) {
@@ -200,19 +222,20 @@ void UpdateStatusLine(StatusLine& status, const SourceList& list, int quality)
         const auto found = status.measured.find(entry.path);
         // Each page of a TIFF is guessed at the size of its first.
         if (found != status.measured.end())
-            bytes += EstimatedPageBytes(found->second, quality) * entry.pageCount;
+            bytes += EstimatedPageBytes(found->second, settings, entry.quarterTurns) *
+                     entry.pageCount;
     }
     ShowText(status, StatusText(PageCount(list), bytes));
 }
 
-void OnStatusMeasured(StatusLine& status, const SourceList& list, int quality)
+void OnStatusMeasured(StatusLine& status, const SourceList& list, const Settings& settings)
 {
     if (!status.measuring || !status.measuring->done.load())
         return;
     const std::unique_ptr<StatusMeasuring> measured = std::move(status.measuring);
     measured->worker.join();
     KeepMeasures(status, measured->paths, measured->measures);
-    UpdateStatusLine(status, list, quality);
+    UpdateStatusLine(status, list, settings);
 }
 
 void StopStatusLine(StatusLine& status)

@@ -23,13 +23,17 @@
 #include "app/main_dialog.h"
 #include "app/list/status_line.h"
 #include "imagelist/folder_walk.h"
+#include "imaging/dib_section.h"
 #include "imaging/image_decode.h"
+#include "imaging/image_encode.h"
+#include "platform/handles.h"
 #include "resources/resource.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/chain_files.h"
 #include "tests/common/drop_files.h"
 #include "tests/common/list_box.h"
 #include "tests/common/main_dialog_run.h"
+#include "tests/common/page_flags.h"
 #include "tests/common/test_state.h"
 #include "tests/common/test_windows.h"
 
@@ -42,6 +46,22 @@ void MakeFileOfSize(const fs::path& path, size_t size)
 {
     const std::vector<char> bytes(size, 'x');
     ASSERT_TRUE(WriteBytes(path.wstring(), bytes.data(), bytes.size())) << path;
+}
+
+// A real JPEG of width x height pixels of noise, which no encoder makes much smaller:
+// the file's bytes stay above any guess for a smaller copy of it.
+void MakeNoiseJpeg(const fs::path& path, UINT width, UINT height)
+{
+    void* bits = nullptr;
+    const OwnedBitmap image(CreateTopDownSection(width, height, &bits));
+    ASSERT_TRUE(image);
+    uint32_t seed = 26;
+    BYTE* pixels = static_cast<BYTE*>(bits);
+    for (size_t index = 0; index < size_t(width) * height * 4; ++index) {
+        seed = seed * 1664525u + 1013904223u;
+        pixels[index] = BYTE(seed >> 24);
+    }
+    ASSERT_EQ(EncodeJpegFile(image.get(), path.wstring().c_str(), 95), S_OK);
 }
 
 RECT ClientRectOf(HWND control)
@@ -590,20 +610,91 @@ TEST_F(MainWindowTest, PageSizesFollowTheFileAndTheQuality)
     const FileMeasure jpegMeasure = MeasureFile(factory.Get(), jpeg.wstring());
     EXPECT_TRUE(jpegMeasure.jpeg);
     for (int quality : {10, 90, 100})
-        EXPECT_EQ(EstimatedPageBytes(jpegMeasure, quality), 123456u);
+        EXPECT_EQ(EstimatedPageBytes(jpegMeasure, PageFlags({}, quality)), 123456u);
 
     const FileMeasure bitmapMeasure = MeasureFile(factory.Get(), bitmap.wstring());
     EXPECT_FALSE(bitmapMeasure.jpeg);
     EXPECT_EQ(bitmapMeasure.pixels, 400u * 300u);
     uint64_t previous = 0;
     for (int quality : {0, 50, 75, 90, 95, 100}) {
-        const uint64_t bytes = EstimatedPageBytes(bitmapMeasure, quality);
+        const uint64_t bytes = EstimatedPageBytes(bitmapMeasure, PageFlags({}, quality));
         EXPECT_GT(bytes, previous) << "quality " << quality;
         EXPECT_GE(bytes, 400u * 300u / 50) << "quality " << quality;
         EXPECT_LE(bytes, 400u * 300u * 3 / 2) << "quality " << quality;
         previous = bytes;
     }
     EXPECT_EQ(MeasureFile(factory.Get(), (sources / "missing.png").wstring()).pixels, 0u);
+}
+
+Settings Limited(PaperSize paper, int maxDpi, std::initializer_list<bool Settings::*> flags = {})
+{
+    Settings settings = PageFlags(flags);
+    settings.paper = paper;
+    settings.maxDpi = maxDpi;
+    return settings;
+}
+
+// A page's size follows the pixels the resolution limit leaves of its picture as drawn
+// on the paper chosen: fewer at a lower limit and on a smaller paper, more for a picture
+// turned to stand on a standing page, more still as exact data; a JPEG the limit leaves
+// as it is, on a page of its own size for one, keeps its file's size.
+TEST_F(MainWindowTest, PageSizesFollowThePaperAndTheResolution)
+{
+    const fs::path jpeg = sources / "noise.jpg";
+    MakeNoiseJpeg(jpeg, 2000, 1500);
+    const fs::path bitmap = sources / "scan.bmp";
+    ASSERT_TRUE(WriteSolidBmp(bitmap.wstring(), 2000, 1500, RGB(10, 200, 30)));
+    Microsoft::WRL::ComPtr<IWICImagingFactory> factory;
+    ASSERT_TRUE(SUCCEEDED(CreateImagingFactory(&factory)));
+    for (const fs::path& path : {jpeg, bitmap}) {
+        SCOPED_TRACE(path.filename().string());
+        const FileMeasure measure = MeasureFile(factory.Get(), path.wstring());
+        EXPECT_EQ(measure.picture.width, 2000u);
+        EXPECT_EQ(measure.picture.height, 1500u);
+        const auto bytes = [&](const Settings& settings, int turns = 0) {
+            return EstimatedPageBytes(measure, settings, turns);
+        };
+        const uint64_t own = bytes(Limited(PaperSize::A4, 0));
+        if (path == jpeg) {
+            EXPECT_EQ(own, fs::file_size(jpeg));
+        }
+        // 2000 pixels over A4's 595 points are 242 dpi: 300 leaves them all.
+        EXPECT_EQ(bytes(Limited(PaperSize::A4, 300)), own);
+        uint64_t previous = own;
+        for (int dpi : {200, 150, 100}) {
+            EXPECT_LT(bytes(Limited(PaperSize::A4, dpi)), previous) << dpi;
+            previous = bytes(Limited(PaperSize::A4, dpi));
+        }
+        // Half the resolution, a quarter of the pixels.
+        EXPECT_NEAR(double(bytes(Limited(PaperSize::A4, 100))) / bytes(Limited(PaperSize::A4, 200)),
+                    0.25, 0.01);
+        EXPECT_LT(bytes(Limited(PaperSize::L, 150)), bytes(Limited(PaperSize::A4, 150)));
+        EXPECT_GT(bytes(Limited(PaperSize::A4, 150), 1), bytes(Limited(PaperSize::A4, 150)));
+        EXPECT_GT(bytes(Limited(PaperSize::A4, 150, {&Settings::lossless})),
+                  bytes(Limited(PaperSize::A4, 150)));
+        EXPECT_EQ(bytes(Limited(PaperSize::A4, 100, {&Settings::imageSizePage})), own);
+    }
+}
+
+// The line shows the size the settings give: a JPEG as it is, then after a change of
+// paper and resolution the size of its smaller copy.
+TEST_F(MainWindowTest, StatusLineFollowsThePaperAndTheResolution)
+{
+    Open();
+    const fs::path jpeg = sources / "noise.jpg";
+    MakeNoiseJpeg(jpeg, 2000, 1500);
+    DropAt({jpeg.wstring()}, {1, 1});
+    const std::wstring asItIs = StatusLineText(dialog);
+    EXPECT_EQ(asItIs, StatusText(1, fs::file_size(jpeg)));
+    const Settings before = testState.settings;
+    testState.settings.paper = PaperSize::L;
+    testState.settings.maxDpi = 100;
+    // A change to the list shows the line anew, as the settings dialog's closing does.
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CMD_MOVE_TO_END, 1), 0);
+    EXPECT_EQ(StatusLineText(dialog), L"1 枚  約 0.1 MB");
+    testState.settings = before;
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CMD_MOVE_TO_END, 1), 0);
+    EXPECT_EQ(StatusLineText(dialog), asItIs);
 }
 
 // The line follows every change: drops, a delete, a move, a drop long enough for the
@@ -664,7 +755,7 @@ TEST_F(MainWindowTest, StatusLineCountsTheTiffPagesTheFilesHold)
         paths.push_back(file.path);
         const unsigned filePages = CraftedChains()[file.chain].pages;
         pages += filePages;
-        bytes += filePages * EstimatedPageBytes(firstPage, testState.settings.quality);
+        bytes += filePages * EstimatedPageBytes(firstPage, testState.settings);
     }
     ASSERT_EQ(pages, 23u);
     DropAt(paths, {1, 1});

@@ -10,7 +10,9 @@
 #include "platform/handles.h"
 #include "imaging/image_decode.h"
 #include "imaging/image_encode.h"
+#include "imaging/image_strips.h"
 #include "imaging/image_transform.h"
+#include "imaging/scaled_encode.h"
 #include "tests/imaging/test_images.h"
 
 using Microsoft::WRL::ComPtr;
@@ -286,6 +288,22 @@ std::vector<uint8_t> ReadFileBytes(const std::wstring& path)
     return bytes;
 }
 
+// The frame of the image file at path streamed a strip at a time into a JPEG at its
+// own size, as the assembly writes a picture the resolution limit leaves as it is;
+// frame, when not null, receives the frame's own size.
+HRESULT StreamToJpeg(const std::wstring& path, const DecodeLimits& limits, FrameSize* frame,
+                     const std::wstring& jpeg, int quality)
+{
+    ImageStrips strips;
+    const HRESULT status = OpenImageStrips(nullptr, path.c_str(), 0, limits, strips);
+    if (FAILED(status))
+        return status;
+    if (frame)
+        *frame = strips.image.own;
+    return WriteStripsScaled(strips, {strips.width, strips.height},
+                             {jpeg.c_str(), false, quality, nullptr});
+}
+
 // One case of the test below; an assertion ends this case only.
 void ExpectStreamedAsWhole(const TempFolder& folder, const std::wstring& path, UINT width,
                            UINT height)
@@ -294,8 +312,7 @@ void ExpectStreamedAsWhole(const TempFolder& folder, const std::wstring& path, U
     const std::wstring streamed = folder.File(L"streamed.jpg");
     const std::wstring whole = folder.File(L"whole.jpg");
     FrameSize frame = {};
-    ASSERT_EQ(S_OK, EncodeJpegFromImageFile(nullptr, path.c_str(), kFullSizeDecode, &frame,
-                                            streamed.c_str(), 100));
+    ASSERT_EQ(S_OK, StreamToJpeg(path, kFullSizeDecode, &frame, streamed, 100));
     EXPECT_EQ(width, frame.width);
     EXPECT_EQ(height, frame.height);
     OwnedBitmap image = Decode(path);
@@ -309,7 +326,7 @@ void ExpectStreamedAsWhole(const TempFolder& folder, const std::wstring& path, U
 
 // Streamed a strip at a time, the picture reaches the encoder exactly as a whole
 // decode composed over white does: the two JPEG files are the same bytes.
-TEST(EncodeJpegFromImageFile, WritesWhatAWholeDecodeWrites)
+TEST(WriteStripsScaled, WritesWhatAWholeDecodeWrites)
 {
     TempFolder folder;
     const std::vector<uint8_t> banded = BandedBmp();
@@ -327,7 +344,7 @@ TEST(EncodeJpegFromImageFile, WritesWhatAWholeDecodeWrites)
 
 // Every strip must be read: a BMP whose pixels stop short, early or in the last
 // strip, gives a failure, never a JPEG with black or stale rows.
-TEST(EncodeJpegFromImageFile, FailsForABmpCutShort)
+TEST(WriteStripsScaled, FailsForABmpCutShort)
 {
     TempFolder folder;
     const std::vector<uint8_t> whole = BandedBmp();
@@ -337,14 +354,13 @@ TEST(EncodeJpegFromImageFile, FailsForABmpCutShort)
         SCOPED_TRACE(testing::Message() << size << " bytes");
         ASSERT_TRUE(WriteBytes(folder.File(L"cut.bmp"), whole.data(), size));
         EXPECT_EQ(size == whole.size(),
-                  SUCCEEDED(EncodeJpegFromImageFile(nullptr, folder.File(L"cut.bmp").c_str(),
-                                                    kFullSizeDecode, nullptr, jpeg.c_str(), 90)));
+                  SUCCEEDED(StreamToJpeg(folder.File(L"cut.bmp"), kFullSizeDecode, nullptr, jpeg, 90)));
     }
 }
 
 // Scaled down to the limits, the image asks for the room of one strip of the scaled
 // width, not of a bitmap, and reports the frame's own size.
-TEST(EncodeJpegFromImageFile, ClaimsOneStripOfTheScaledImage)
+TEST(WriteStripsScaled, ClaimsOneStripOfTheScaledImage)
 {
     TempFolder folder;
     Reservation reservation;
@@ -353,8 +369,7 @@ TEST(EncodeJpegFromImageFile, ClaimsOneStripOfTheScaledImage)
     limits.reserveContext = &reservation;
     FrameSize frame = {};
     const std::wstring jpeg = folder.File(L"wide.jpg");
-    ASSERT_EQ(S_OK, EncodeJpegFromImageFile(nullptr, GeneratedPath(L"wide.png").c_str(), limits,
-                                        &frame, jpeg.c_str(), 90));
+    ASSERT_EQ(S_OK, StreamToJpeg(GeneratedPath(L"wide.png"), limits, &frame, jpeg, 90));
     EXPECT_EQ(20000u, frame.width);
     EXPECT_EQ(100u, frame.height);
     EXPECT_EQ(1, reservation.calls);

@@ -17,6 +17,7 @@
 #include "pdf/jpeg_data.h"
 #include "pdf/orientation.h"
 #include "pdf/page_layout.h"
+#include "platform/handles.h"
 #include "tests/common/bmp_file.h"
 #include "tests/common/page_flags.h"
 #include "tests/pdf/page_formats.h"
@@ -453,6 +454,33 @@ TEST_F(AssembleTest, ProgressCountsEveryEntryInOrder)
     EXPECT_EQ(calls, expected);
 }
 
+// Each page goes into the new file as it is made, its photo copied while the read that
+// admitted it is fresh: by the last entry, the file beside the target holds most of the
+// photos before it (the writer keeps one block of 64 KiB at most).
+TEST_F(AssembleTest, PagesAreWrittenAsTheyAreMade)
+{
+    const std::wstring photo = Generated(L"plasma.jpg");
+    const uint64_t photoSize = ReadAll(photo).size();
+    ASSERT_GT(photoSize, 16u * 1024);
+    const SourceList list(8, photo);
+    const std::wstring output = Join(scratch, L"album.pdf");
+    uint64_t writtenBeforeTheLast = 0;
+    AssemblyControl control;
+    control.progress = [&](size_t done, size_t total) {
+        if (done < total)
+            return;
+        // The new file is open for writing alone: its size is all there is to see.
+        WIN32_FIND_DATAW found;
+        const FindHandle search(FindFirstFileW(Join(scratch, L"*.tmp").c_str(), &found));
+        if (search)
+            writtenBeforeTheLast = (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    };
+    ASSERT_EQ(Assemble(list, ImageSizePages(), output, control).outcome, AssemblyOutcome::created);
+    EXPECT_GE(writtenBeforeTheLast, 7 * photoSize - 64 * 1024);
+    EXPECT_LT(writtenBeforeTheLast, ReadAll(output).size());
+    EXPECT_EQ(FolderContents(scratch).size(), 1u);
+}
+
 // A TIFF of several pages is one entry of the list: the count never runs past the total.
 TEST_F(AssembleTest, ProgressCountsATiffOfSeveralPagesOnce)
 {
@@ -776,6 +804,86 @@ TEST_F(AssembleTest, TransparentAreasAreWhiteOnThePage)
         ASSERT_TRUE(Created(list, flags.settings, output)) << flags.name;
         WriteRect(output, "pdf/fixtures/half_transparent.png",
                   ComputePageLayout(flags.settings, 48, 16));
+    }
+}
+
+// One page of a resolution case: the source as its entry gives it and its size as shown.
+struct ScaledSource {
+    const wchar_t* name;
+    int turns;
+    int shownWidth, shownHeight;
+};
+
+// Where check_scaling.py finds each page's picture: a line a page, with the source's
+// name below generated/scaling, the entry's turn in degrees, the page's size and the
+// picture's draw rectangle in points (offsets from the lower left).
+std::string ScaledPageLine(const ScaledSource& source, const Settings& settings)
+{
+    double pageWidth = 0, pageHeight = 0, drawWidth = 0, drawHeight = 0, offsetX = 0, offsetY = 0;
+    if (settings.imageSizePage) {
+        // The scan states 600 dpi: its page is the size of that many pixels an inch.
+        pageWidth = drawWidth = source.shownWidth * 72.0 / 600;
+        pageHeight = drawHeight = source.shownHeight * 72.0 / 600;
+    } else {
+        const PageLayout layout = ComputePageLayout(settings, source.shownWidth, source.shownHeight);
+        pageWidth = layout.pageWidth;
+        pageHeight = layout.pageHeight;
+        drawWidth = layout.drawWidth;
+        drawHeight = layout.drawHeight;
+        offsetX = layout.offsetX;
+        offsetY = layout.offsetY;
+    }
+    std::string line = Narrow(source.name) + ' ' + std::to_string(90 * source.turns);
+    for (double value : {pageWidth, pageHeight, drawWidth, drawHeight, offsetX, offsetY})
+        line += ' ' + std::to_string(value);
+    return line + '\n';
+}
+
+// Photos of 4000 x 3000 (tagged 1, tagged 6, turned by hand), a 600 dpi scan, a
+// transparent and a grey PNG, a photo small enough to keep and a CMYK one, at every
+// resolution choice on A4 and on L判, once more with 可逆圧縮, and the scan on the page
+// of the size it states: check_scaling.py reads the embedded pixel sizes, their encodings
+// and bytes, and compares the renders with ImageMagick's -resize of the sources.
+TEST_F(AssembleTest, PicturesAboveTheResolutionLimitAreScaledDownToIt)
+{
+    const std::wstring folder = CheckFolder(L"scaling");
+    const ScaledSource sources[] = {
+        {L"photo.jpg", 0, 4000, 3000}, {L"photo_6.jpg", 0, 3000, 4000},
+        {L"photo.jpg", 1, 3000, 4000}, {L"scan.png", 0, 4960, 7016},
+        {L"alpha.png", 0, 2000, 1500}, {L"grey.png", 0, 2000, 1500},
+        {L"small.jpg", 0, 1000, 750},  {L"cmyk.jpg", 0, 2000, 1500},
+    };
+    const auto create = [&](const std::vector<ScaledSource>& pages, const Settings& settings,
+                            const std::wstring& pdfName) {
+        std::vector<SourceEntry> list;
+        std::string lines;
+        for (const ScaledSource& page : pages) {
+            const std::wstring name = L"scaling\\" + std::wstring(page.name);
+            list.push_back(SourceEntry(Generated(name.c_str()), page.turns));
+            lines += ScaledPageLine(page, settings);
+        }
+        const std::wstring output = Join(folder, pdfName + L".pdf");
+        EXPECT_EQ(AssemblePdf(list, settings, output.c_str(), work.c_str()).outcome,
+                  AssemblyOutcome::created) << Narrow(pdfName);
+        EXPECT_TRUE(WriteBytes(Join(folder, pdfName + L".pages"), lines.data(), lines.size()));
+    };
+    const std::vector<ScaledSource> all(std::begin(sources), std::end(sources));
+    for (const auto& [paper, paperName] : {std::pair{PaperSize::A4, L"a4"}, std::pair{PaperSize::L, L"l"}}) {
+        for (int dpi : {0, 300, 200, 150, 100}) {
+            Settings settings;
+            settings.paper = paper;
+            settings.maxDpi = dpi;
+            create(all, settings, std::wstring(paperName) + L"_" + std::to_wstring(dpi));
+        }
+    }
+    Settings lossless;
+    lossless.maxDpi = 150;
+    lossless.lossless = true;
+    create(all, lossless, L"a4_150_lossless");
+    Settings ownPage = PageFlags({&Settings::imageSizePage, &Settings::pageFromResolution});
+    for (int dpi : {0, 300, 200, 150, 100}) {
+        ownPage.maxDpi = dpi;
+        create({sources[3]}, ownPage, L"scan_page_" + std::to_wstring(dpi));
     }
 }
 

@@ -30,6 +30,12 @@ foreach(check orientation:0.08 orientation_reencoded:0.15 orientation_refused:0.
                        REQUIRES assembled_pdfs)
 endforeach()
 
+# Pictures scaled down to each resolution limit: their pixel sizes, encodings, bytes and
+# renders against ImageMagick's -resize of the sources made by assemble_inputs.sh.
+quirewick_host_check(assemble_scaling_check SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/check_scaling.sh
+                     ARGS ${assemble_out}/scaling ${CMAKE_BINARY_DIR}/testout/generated/scaling
+                     REQUIRES assembled_pdfs)
+
 # The PNG conformance suite (set-up installs it) in lossless and quality-95 PDFs,
 # compared on the host with the platform decoder's own pictures.
 set(pngsuite /usr/share/doc/libsixel-examples/examples/images/pngsuite)

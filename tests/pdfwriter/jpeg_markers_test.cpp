@@ -135,4 +135,45 @@ TEST(FillJpegSource, FailsPastTheFileAndAfterAFailedRead)
     EXPECT_FALSE(FillJpegSource(failing, 0, 10));
 }
 
+// Where ScanJpegEntropyData from the start of file stops and the data bytes it counts;
+// (0, 0) when it fails.
+std::pair<uint64_t, uint64_t> ScanFromTheStart(RecordedFile& file)
+{
+    const FPDF_FILEACCESS access = RecordedFileAccess(file);
+    std::vector<unsigned char> held;
+    JpegSource source{access, held, false};
+    uint64_t position = 0;
+    uint64_t dataBytes = 0;
+    if (!ScanJpegEntropyData(source, position, dataBytes))
+        return {0, 0};
+    return {position, dataBytes};
+}
+
+// The search for the marker byte looks at eight bytes at a time: a marker at any place
+// in a word, after data bytes next to 0xFF in value or sign, ends the data exactly
+// there, a stuffed 0xFF counts as a data byte, and a run across a block boundary goes on.
+TEST(ScanJpegEntropyData, StopsAtTheMarkerWhereverItLies)
+{
+    for (const unsigned char data : {0x00, 0x7F, 0x80, 0xFE}) {
+        for (size_t markerAt = 0; markerAt < 40; ++markerAt) {
+            SCOPED_TRACE(testing::Message() << "data " << int(data) << ", marker at " << markerAt);
+            Bytes bytes(markerAt, data);
+            uint64_t expectedData = markerAt;
+            if (markerAt >= 6) {   // a stuffed 0xFF and a restart marker before the end
+                bytes[2] = 0xFF, bytes[3] = 0x00, bytes[4] = 0xFF, bytes[5] = 0xD3;
+                expectedData -= 3;
+            }
+            bytes.insert(bytes.end(), {0xFF, 0xD9});
+            RecordedFile file{bytes};
+            EXPECT_EQ(ScanFromTheStart(file), std::make_pair(uint64_t(markerAt), expectedData));
+        }
+    }
+    Bytes crossing(64 * 1024 + 11, 0x12);
+    crossing.insert(crossing.end(), {0xFF, 0xD9});
+    RecordedFile file{crossing};
+    const uint64_t run = 64 * 1024 + 11;
+    EXPECT_EQ(ScanFromTheStart(file), std::make_pair(run, run));
+    ExpectBoundedReads(file);
+}
+
 }  // namespace

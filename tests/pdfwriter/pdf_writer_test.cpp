@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,10 @@ size_t FrameHeaderAt(const Bytes& jpeg)
 
 Bytes Patched(Bytes jpeg, size_t offsetFromFrame, std::initializer_list<unsigned char> bytes)
 {
-    std::copy(bytes.begin(), bytes.end(), jpeg.begin() + FrameHeaderAt(jpeg) + offsetFromFrame);
+    // at() rather than a copy into the vector, which GCC 12 takes for an overflow.
+    size_t position = FrameHeaderAt(jpeg) + offsetFromFrame;
+    for (unsigned char byte : bytes)
+        jpeg.at(position++) = byte;
     return jpeg;
 }
 
@@ -748,3 +752,176 @@ TEST(PdfStructureCheck, FindsBrokenOffsetsAndLengths)
 }
 
 }  // namespace
+
+namespace {
+
+// Each object of pdf by its number, from its offset up to the one after it in the file.
+std::map<uint64_t, std::string> ObjectsOf(const std::string& pdf)
+{
+    const size_t xref = std::stoul(pdf.substr(pdf.rfind("startxref\n") + 10));
+    const size_t count = std::stoul(pdf.substr(xref + 7));
+    const size_t table = pdf.find('\n', xref + 7) + 1;
+    std::vector<std::pair<size_t, uint64_t>> starts;
+    for (size_t number = 1; number < count; ++number)
+        starts.emplace_back(std::stoul(pdf.substr(table + number * 20, 10)), number);
+    std::sort(starts.begin(), starts.end());
+    std::map<uint64_t, std::string> objects;
+    for (size_t index = 0; index < starts.size(); ++index) {
+        const size_t end = index + 1 < starts.size() ? starts[index + 1].first : xref;
+        objects[starts[index].second] = pdf.substr(starts[index].first, end - starts[index].first);
+    }
+    return objects;
+}
+
+// The pages of the streamed tests: a referenced image, a copied one, and a page without
+// any, each made the same way in every document.
+struct StreamedPages {
+    ReferencedFile big{{LongScanJpeg()}};
+    MemoryFile grey{ReadFixture("grey.jpg")};
+
+    void Add(FPDF_DOCUMENT document, int index)
+    {
+        if (index % 3 == 0) {
+            ASSERT_TRUE(AddReferencedPage(document, big));
+        } else if (index % 3 == 1) {
+            FPDF_PAGE page = FPDFPage_New(document, 99, 24, 16);
+            const double matrix[6] = {24, 0, 0, 16, 0, 0};
+            ASSERT_TRUE(AddImage(page, document, grey, matrix));
+            FPDFPage_GenerateContent(page);
+        } else {
+            FPDF_PAGE page = FPDFPage_New(document, 99, 300, 200);
+            FPDFPage_GenerateContent(page);
+        }
+    }
+};
+
+void Describe(FPDF_DOCUMENT document)
+{
+    const FPDF_DATETIME date{2024, 3, 30, 10, 0, 0, 540};
+    FPDF_DOCUMENTINFO info{};
+    info.creationDate = &date;
+    info.producer = "test";
+    ASSERT_TRUE(FPDF_SetDocumentInfo(document, &info));
+}
+
+}  // namespace
+
+// Pages streamed as they are made give the objects of a whole save, byte for byte and
+// with the same numbers; only the catalog and the page tree move after the pages. Each
+// streamed page's data are copied when it is streamed.
+TEST(WriterStreamTest, StreamedSaveHoldsTheObjectsOfAWholeSave)
+{
+    StreamedPages wholePages;
+    FPDF_DOCUMENT whole = FPDF_CreateNewDocument();
+    for (int index = 0; index < 5; ++index)
+        wholePages.Add(whole, index);
+    Describe(whole);
+    const std::string expected = Save(whole);
+    FPDF_CloseDocument(whole);
+
+    StreamedPages pages;
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    MemorySink sink;
+    pages.Add(document, 0);
+    ASSERT_TRUE(FPDF_StreamPages(document, &sink.fileWrite));
+    EXPECT_EQ(pages.big.reopens, 1);
+    EXPECT_EQ(pages.big.closes, 1);
+    ASSERT_TRUE(FPDF_StreamPages(document, &sink.fileWrite));   // nothing new: nothing written
+    for (int index = 1; index < 4; ++index)
+        pages.Add(document, index);
+    ASSERT_TRUE(FPDF_StreamPages(document, &sink.fileWrite));
+    EXPECT_EQ(pages.big.reopens, 2);
+    pages.Add(document, 4);
+    Describe(document);
+    ASSERT_TRUE(FPDF_SaveAsCopy(document, &sink.fileWrite, 0));
+    for (uint32_t size : sink.blockSizes)
+        EXPECT_LE(size, 64u * 1024);
+    std::string why;
+    EXPECT_TRUE(pdf_structure::CheckPdfStructure(sink.bytes, &why)) << why;
+    EXPECT_EQ(ObjectsOf(sink.bytes), ObjectsOf(expected));
+    EXPECT_GT(sink.bytes.find("1 0 obj"), sink.bytes.find("3 0 obj"));
+    // A save that has ended stays ended.
+    MemorySink again;
+    EXPECT_FALSE(FPDF_SaveAsCopy(document, &sink.fileWrite, 0));
+    EXPECT_FALSE(FPDF_StreamPages(document, &sink.fileWrite));
+    EXPECT_FALSE(FPDF_SaveAsCopy(document, &again.fileWrite, 0));
+    EXPECT_TRUE(again.bytes.empty());
+    FPDF_CloseDocument(document);
+
+    std::ofstream("streamed_big.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pages.big.file.bytes.data()),
+               std::streamsize(pages.big.file.bytes.size()));
+    WriteFile("streamed.pdf", sink.bytes);
+    WriteFile("streamed.args",
+              "--pages\n5\n--images\n4\n--page-size\n1\n240\n160\n--page-size\n2\n24\n16\n"
+              "--page-size\n3\n300\n200\n--extract\n0\nstreamed_big.jpg\n--extract\n1\n"
+              "fixtures/grey.jpg\n--extract\n3\nfixtures/grey.jpg\n--pdfjs\n");
+}
+
+// A page made after some were streamed goes after them whatever its index; among the
+// pages not streamed yet, the index places it as ever.
+TEST(WriterStreamTest, NewPagesFollowTheStreamedOnes)
+{
+    FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    MemorySink sink;
+    FPDFPage_New(document, 0, 100, 50);
+    FPDFPage_New(document, 1, 200, 50);
+    ASSERT_TRUE(FPDF_StreamPages(document, &sink.fileWrite));
+    const struct { int index; double width; } insertions[] = {
+        {0, 300}, {99, 500}, {3, 400}, {-1, 350},
+    };
+    for (const auto& insertion : insertions)
+        ASSERT_NE(FPDFPage_New(document, insertion.index, insertion.width, 50), nullptr);
+    ASSERT_TRUE(FPDF_SaveAsCopy(document, &sink.fileWrite, 0));
+    FPDF_CloseDocument(document);
+    const int order[] = {100, 200, 350, 300, 400, 500};
+    std::string checks = "--pages\n" + std::to_string(std::size(order)) + "\n--pdfjs\n";
+    for (size_t index = 0; index < std::size(order); ++index)
+        checks += "--page-size\n" + std::to_string(index + 1) + "\n" +
+                  std::to_string(order[index]) + "\n50\n";
+    WriteFile("streamed_order.pdf", sink.bytes);
+    WriteFile("streamed_order.args", checks);
+}
+
+// A streamed save ends at its first failure, a write's or a referenced file's that
+// changed since its load, whichever call meets it: nothing is written after it and every
+// later call fails. Another sink than the save's is refused and gets nothing.
+TEST(WriterStreamTest, StreamedSaveStopsAtTheFirstFailure)
+{
+    const auto stream = [](MemorySink& sink, StreamedPages& pages, bool changeFile) {
+        FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+        bool ok = true;
+        for (int index = 0; index < 6; ++index) {
+            pages.Add(document, index);
+            if (changeFile && index == 3)
+                pages.big.file.bytes.push_back(0);
+            if (index % 2 == 1)
+                ok = FPDF_StreamPages(document, &sink.fileWrite) && ok;
+        }
+        MemorySink other;
+        EXPECT_FALSE(FPDF_StreamPages(document, &other.fileWrite));
+        EXPECT_TRUE(other.bytes.empty());
+        ok = FPDF_SaveAsCopy(document, &sink.fileWrite, 0) && ok;
+        FPDF_CloseDocument(document);
+        return ok;
+    };
+    MemorySink whole;
+    StreamedPages wholePages;
+    ASSERT_TRUE(stream(whole, wholePages, false));
+    const size_t calls = whole.blockSizes.size();
+    EXPECT_GE(calls, 6u);
+    for (size_t failing = 0; failing < calls; ++failing) {
+        MemorySink sink;
+        sink.failAtCall = int(failing);
+        StreamedPages pages;
+        EXPECT_FALSE(stream(sink, pages, false)) << "failing call " << failing;
+        EXPECT_FALSE(sink.calledAfterFailure) << "failing call " << failing;
+    }
+    MemorySink changed;
+    StreamedPages pages;
+    EXPECT_FALSE(stream(changed, pages, true));
+    // The pages streamed before the change went out whole; nothing of the changed one did.
+    EXPECT_EQ(pages.big.reopens, 2);
+    EXPECT_LT(changed.bytes.size(), whole.bytes.size());
+    EXPECT_EQ(changed.bytes.find("xref"), std::string::npos);
+}
