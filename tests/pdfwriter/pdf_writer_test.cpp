@@ -795,6 +795,20 @@ struct StreamedPages {
     }
 };
 
+// The spreads and the binding, which the header and the catalog show.
+void ShowAsABook(FPDF_DOCUMENT document)
+{
+    const FPDF_VIEWERPREFERENCES preferences{1, 1};
+    ASSERT_TRUE(FPDF_SetViewerPreferences(document, &preferences));
+}
+
+void Bookmark(FPDF_DOCUMENT document, int pageIndex)
+{
+    const std::u16string title = u"第" + std::u16string(1, char16_t(u'0' + pageIndex));
+    ASSERT_TRUE(FPDF_AppendOutlineItem(document,
+                                       reinterpret_cast<FPDF_WIDESTRING>(title.c_str()), pageIndex));
+}
+
 void Describe(FPDF_DOCUMENT document)
 {
     const FPDF_DATETIME date{2024, 3, 30, 10, 0, 0, 540};
@@ -807,33 +821,45 @@ void Describe(FPDF_DOCUMENT document)
 }  // namespace
 
 // Pages streamed as they are made give the objects of a whole save, byte for byte and
-// with the same numbers; only the catalog and the page tree move after the pages. Each
-// streamed page's data are copied when it is streamed.
+// with the same numbers, bookmarks and preferences included; only the catalog and the
+// page tree move after the pages. Each streamed page's data are copied when it is
+// streamed.
 TEST(WriterStreamTest, StreamedSaveHoldsTheObjectsOfAWholeSave)
 {
     StreamedPages wholePages;
     FPDF_DOCUMENT whole = FPDF_CreateNewDocument();
+    ShowAsABook(whole);
     for (int index = 0; index < 5; ++index)
         wholePages.Add(whole, index);
+    Bookmark(whole, 1);
+    Bookmark(whole, 4);
     Describe(whole);
     const std::string expected = Save(whole);
     FPDF_CloseDocument(whole);
 
     StreamedPages pages;
     FPDF_DOCUMENT document = FPDF_CreateNewDocument();
+    ShowAsABook(document);
     MemorySink sink;
     pages.Add(document, 0);
     ASSERT_TRUE(FPDF_StreamPages(document, &sink.fileWrite));
     EXPECT_EQ(pages.big.reopens, 1);
     EXPECT_EQ(pages.big.closes, 1);
     ASSERT_TRUE(FPDF_StreamPages(document, &sink.fileWrite));   // nothing new: nothing written
+    // The header, which names the version, is out.
+    const FPDF_VIEWERPREFERENCES plain{0, 0};
+    EXPECT_FALSE(FPDF_SetViewerPreferences(document, &plain));
     for (int index = 1; index < 4; ++index)
         pages.Add(document, index);
     ASSERT_TRUE(FPDF_StreamPages(document, &sink.fileWrite));
     EXPECT_EQ(pages.big.reopens, 2);
     pages.Add(document, 4);
+    Bookmark(document, 1);   // a page written already
+    Bookmark(document, 4);   // one not yet
+    EXPECT_FALSE(FPDF_AppendOutlineItem(document, reinterpret_cast<FPDF_WIDESTRING>(u"x"), 5));
     Describe(document);
     ASSERT_TRUE(FPDF_SaveAsCopy(document, &sink.fileWrite, 0));
+    EXPECT_EQ(sink.bytes.compare(0, 8, "%PDF-1.5"), 0);
     for (uint32_t size : sink.blockSizes)
         EXPECT_LE(size, 64u * 1024);
     std::string why;
@@ -844,6 +870,7 @@ TEST(WriterStreamTest, StreamedSaveHoldsTheObjectsOfAWholeSave)
     MemorySink again;
     EXPECT_FALSE(FPDF_SaveAsCopy(document, &sink.fileWrite, 0));
     EXPECT_FALSE(FPDF_StreamPages(document, &sink.fileWrite));
+    EXPECT_FALSE(FPDF_AppendOutlineItem(document, reinterpret_cast<FPDF_WIDESTRING>(u"x"), 0));
     EXPECT_FALSE(FPDF_SaveAsCopy(document, &again.fileWrite, 0));
     EXPECT_TRUE(again.bytes.empty());
     FPDF_CloseDocument(document);
@@ -855,7 +882,9 @@ TEST(WriterStreamTest, StreamedSaveHoldsTheObjectsOfAWholeSave)
     WriteFile("streamed.args",
               "--pages\n5\n--images\n4\n--page-size\n1\n240\n160\n--page-size\n2\n24\n16\n"
               "--page-size\n3\n300\n200\n--extract\n0\nstreamed_big.jpg\n--extract\n1\n"
-              "fixtures/grey.jpg\n--extract\n3\nfixtures/grey.jpg\n--pdfjs\n");
+              "fixtures/grey.jpg\n--extract\n3\nfixtures/grey.jpg\n--pdfjs\n--book\n"
+              u8R"({"version": "1.5", "layout": "TwoPageRight", "mode": "UseOutlines", )"
+              u8R"("direction": "R2L", "outline": [["第1", 2], ["第4", 5]]})" "\n");
 }
 
 // A page made after some were streamed goes after them whatever its index; among the
