@@ -23,6 +23,7 @@
 #include "app/list/thumbnail_pool.h"
 #include "app/main_dialog.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_decode.h"
 #include "imaging/image_decode.h"
 #include "resources/resource.h"
 #include "tests/common/drop_files.h"
@@ -83,13 +84,6 @@ double WaitUntilScreenDrawn()
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }
-}
-
-double FullDecodeTime(const std::wstring& path)
-{
-    const double start = Now();
-    DeleteObject(DecodeImageFile(path.c_str()));
-    return Now() - start;
 }
 
 // Sends the window WM_NULL every 10 ms while it runs, and keeps the longest answer.

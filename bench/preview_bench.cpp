@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/bench_decode.h"
 #include "tests/common/test_state.h"
 #include "app/main_dialog.h"
 #include "imaging/dib_section.h"
@@ -105,13 +106,6 @@ double WaitUntilDrawn(LRESULT expected = -1)
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }
-}
-
-double FullDecodeTime(const std::wstring& path)
-{
-    const double start = Now();
-    DeleteObject(DecodeImageFile(path.c_str()));
-    return Now() - start;
 }
 
 // Scrolls item index into view (no selection change) and clicks it for real, each time
