@@ -55,11 +55,11 @@ void MakeNoiseJpeg(const fs::path& path, UINT width, UINT height)
     void* bits = nullptr;
     const OwnedBitmap image(CreateTopDownSection(width, height, &bits));
     ASSERT_TRUE(image);
-    uint32_t seed = 26;
+    uint32_t noise = 26;
     BYTE* pixels = static_cast<BYTE*>(bits);
     for (size_t index = 0; index < size_t(width) * height * 4; ++index) {
-        seed = seed * 1664525u + 1013904223u;
-        pixels[index] = BYTE(seed >> 24);
+        noise = noise * 1664525u + 1013904223u;
+        pixels[index] = BYTE(noise >> 24);
     }
     ASSERT_EQ(EncodeJpegFile(image.get(), path.wstring().c_str(), 95), S_OK);
 }

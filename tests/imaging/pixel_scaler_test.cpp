@@ -14,9 +14,9 @@ namespace {
 
 using Pixels = std::vector<uint8_t>;
 
-Pixels RandomPixels(uint32_t width, uint32_t height, unsigned seed)
+Pixels RandomPixels(uint32_t width, uint32_t height, unsigned start)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(start);
     Pixels pixels(size_t(width) * height * 4);
     for (uint8_t& byte : pixels)
         byte = uint8_t(random());
